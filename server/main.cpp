@@ -1,0 +1,29 @@
+// velm-server: keeps named values and runs matrix-language programs for its
+// clients. No command-line arguments; configured by the environment.
+#include <signal.h>
+
+#include <cstdio>
+
+#include "core/diag.h"
+#include "core/frontend.h"
+#include "core/log.h"
+#include "core/registry.h"
+#include "core/var.h"
+#include "core/vector_cache.h"
+
+int main()
+{
+    struct sigaction on_interrupt = {};
+    on_interrupt.sa_handler = sighandler;
+    sigaction(SIGINT, &on_interrupt, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    printf("single thread\n");
+    var_init();
+    vector_cache_init();
+    init_module_stack();
+    if (velm_log_init() < 0) fprintf(stderr, "Error: cannot open log file (ignored)\n");
+    if (register_modules() < 0) velm::error("some of the modules may not have been loaded\n");
+    fflush(stdout);
+    return frontend();
+}
