@@ -1,0 +1,149 @@
+#include "arith_support.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace arith {
+
+namespace {
+
+unsigned long address(const void *p)
+{
+    return (unsigned long)(uintptr_t)p;
+}
+
+} // namespace
+
+void report(const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fprintf(stderr, "arith: %s\n", text);
+}
+
+void trace(const char *name, const velm_object *a)
+{
+    printf("%s(0x%lx)\n", name, address(a));
+}
+
+void trace(const char *name, const velm_object *a, const velm_object *b)
+{
+    printf("%s(0x%lx, 0x%lx)\n", name, address(a), address(b));
+}
+
+int dense_format_id()
+{
+    return velm_find_format_id(VELM_DENSE_FORMAT_NAME);
+}
+
+bool is_dense(const velm_object *object)
+{
+    return object->kind == VELM_KIND_MATRIX && object->format_id == dense_format_id() &&
+           object->u.matrix.storage != nullptr;
+}
+
+void *elements_of(velm_object *object)
+{
+    return const_cast<void *>(elements_of(static_cast<const velm_object *>(object)));
+}
+
+const void *elements_of(const velm_object *object)
+{
+    switch (object->kind) {
+    case VELM_KIND_SCALAR: return &object->u.scalar;
+    case VELM_KIND_COLUMN_VECTOR:
+    case VELM_KIND_ROW_VECTOR: return object->u.vector.data;
+    case VELM_KIND_MATRIX: return static_cast<const dense_storage *>(object->u.matrix.storage)->values;
+    case VELM_KIND_CUBIC_ARRAY: return object->u.cubic.data;
+    default: return nullptr;
+    }
+}
+
+int64_t element_count_of(const velm_object *object)
+{
+    switch (object->kind) {
+    case VELM_KIND_SCALAR: return 1;
+    case VELM_KIND_COLUMN_VECTOR:
+    case VELM_KIND_ROW_VECTOR: return object->u.vector.length;
+    case VELM_KIND_MATRIX: return (int64_t)object->u.matrix.rows * object->u.matrix.cols;
+    case VELM_KIND_CUBIC_ARRAY:
+        return (int64_t)object->u.cubic.d0 * object->u.cubic.d1 * object->u.cubic.d2;
+    default: return 0;
+    }
+}
+
+velm_object *new_vector(int kind, int precision, int32_t length)
+{
+    velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(precision, length)
+                                                  : velm_object_new_column_vector(precision, length);
+    if (!v || (length > 0 && !v->u.vector.data)) {
+        report("out of memory");
+        if (v) velm_object_free(v);
+        return nullptr;
+    }
+    return v;
+}
+
+velm_object *new_dense(int precision, int32_t rows, int32_t cols)
+{
+    int size = velm_element_size(precision);
+    if (size == 0 || rows < 0 || cols < 0) {
+        report("invalid dense matrix");
+        return nullptr;
+    }
+    uint64_t bytes = (uint64_t)rows * (uint64_t)cols * (uint64_t)size;
+    if (bytes > SIZE_MAX / 2) {
+        report("matrix too large");
+        return nullptr;
+    }
+    int id = dense_format_id();
+    if (id < 0) {
+        report("the dense format is not registered");
+        return nullptr;
+    }
+    auto *storage = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
+    void *values = malloc(bytes > 0 ? (size_t)bytes : 1);
+    velm_object *m = storage && values ? velm_object_new_matrix(precision, id, rows, cols) : nullptr;
+    if (!m) {
+        free(storage);
+        free(values);
+        report("out of memory");
+        return nullptr;
+    }
+    storage->values = values;
+    m->u.matrix.storage = storage;
+    return m;
+}
+
+velm_object *new_like(const velm_object *model)
+{
+    switch (model->kind) {
+    case VELM_KIND_SCALAR: {
+        velm_object *s = velm_object_new_scalar(model->precision);
+        if (!s) report("out of memory");
+        return s;
+    }
+    case VELM_KIND_COLUMN_VECTOR:
+    case VELM_KIND_ROW_VECTOR:
+        return new_vector(model->kind, model->precision, model->u.vector.length);
+    case VELM_KIND_MATRIX:
+        return new_dense(model->precision, model->u.matrix.rows, model->u.matrix.cols);
+    case VELM_KIND_CUBIC_ARRAY: {
+        velm_object *c = velm_object_new_cubic_array(model->precision, model->u.cubic.d0,
+                                                     model->u.cubic.d1, model->u.cubic.d2);
+        if (!c || (element_count_of(model) > 0 && !c->u.cubic.data)) {
+            report("out of memory");
+            if (c) velm_object_free(c);
+            return nullptr;
+        }
+        return c;
+    }
+    default: report("unexpected kind %d", model->kind); return nullptr;
+    }
+}
+
+} // namespace arith

@@ -1,0 +1,166 @@
+// Arithmetic on dense matrices: element-wise "+", "-", "*@", "/@" between two
+// matrices of one shape, and the products matrix * matrix, matrix * column
+// vector and row vector * matrix. Plain loops in column-major order.
+#include "arith_entries.h"
+#include "arith_support.h"
+
+namespace arith {
+
+namespace {
+
+template <class Op> int elementwise(const char *name, int argc, module_arg *argv, Op op)
+{
+    velm_object *a = argv[0].object, *b = argv[1].object;
+    trace(name, a, b);
+    if (argc != 2 || !is_dense(a) || !is_dense(b)) return -1;
+    if (a->u.matrix.rows != b->u.matrix.rows || a->u.matrix.cols != b->u.matrix.cols ||
+        a->precision != b->precision) {
+        report("%s: matrices of one shape and precision expected", name);
+        return -1;
+    }
+    velm_object *r = new_like(a);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *x = static_cast<const T *>(elements_of(a));
+        const T *y = static_cast<const T *>(elements_of(b));
+        T *out = static_cast<T *>(elements_of(r));
+        for (int64_t k = 0, n = element_count_of(a); k < n; ++k)
+            if (!op(x[k], y[k], &out[k])) {
+                report("%s: division by zero", name);
+                return -1;
+            }
+        return 0;
+    });
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    argv[2].object = r;
+    return 0;
+}
+
+// out (m x n) = a (m x p) * b (p x n), all column-major.
+template <class T> void product(const T *a, const T *b, T *out, int64_t m, int64_t p, int64_t n)
+{
+    for (int64_t j = 0; j < n; ++j) {
+        T *column = out + m * j;
+        for (int64_t i = 0; i < m; ++i) column[i] = T{};
+        for (int64_t k = 0; k < p; ++k) {
+            const T factor = b[k + p * j];
+            const T *a_column = a + m * k;
+            for (int64_t i = 0; i < m; ++i) column[i] = add(column[i], multiply(a_column[i], factor));
+        }
+    }
+}
+
+int finish(module_arg *argv, velm_object *r, int rc)
+{
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    argv[2].object = r;
+    return 0;
+}
+
+} // namespace
+
+} // namespace arith
+
+using namespace arith;
+
+int arith_add_dense(int argc, module_arg *argv)
+{
+    return elementwise("arith_add_dense", argc, argv, [](auto x, auto y, auto *out) {
+        *out = add(x, y);
+        return true;
+    });
+}
+
+int arith_sub_dense(int argc, module_arg *argv)
+{
+    return elementwise("arith_sub_dense", argc, argv, [](auto x, auto y, auto *out) {
+        *out = subtract(x, y);
+        return true;
+    });
+}
+
+int arith_elem_mul_dense(int argc, module_arg *argv)
+{
+    return elementwise("arith_elem_mul_dense", argc, argv, [](auto x, auto y, auto *out) {
+        *out = multiply(x, y);
+        return true;
+    });
+}
+
+int arith_elem_div_dense(int argc, module_arg *argv)
+{
+    return elementwise("arith_elem_div_dense", argc, argv,
+                       [](auto x, auto y, auto *out) { return divide(x, y, out); });
+}
+
+int arith_mul_dense_dense(int argc, module_arg *argv)
+{
+    velm_object *a = argv[0].object, *b = argv[1].object;
+    trace("arith_mul_dense_dense", a, b);
+    if (argc != 2 || !is_dense(a) || !is_dense(b)) return -1;
+    if (a->u.matrix.cols != b->u.matrix.rows || a->precision != b->precision) {
+        report("arith_mul_dense_dense: cannot multiply %d x %d by %d x %d", a->u.matrix.rows,
+               a->u.matrix.cols, b->u.matrix.rows, b->u.matrix.cols);
+        return -1;
+    }
+    velm_object *r = new_dense(a->precision, a->u.matrix.rows, b->u.matrix.cols);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        product(static_cast<const T *>(elements_of(a)), static_cast<const T *>(elements_of(b)),
+                static_cast<T *>(elements_of(r)), a->u.matrix.rows, a->u.matrix.cols,
+                b->u.matrix.cols);
+        return 0;
+    });
+    return finish(argv, r, rc);
+}
+
+int arith_mul_dense_column(int argc, module_arg *argv)
+{
+    velm_object *a = argv[0].object, *x = argv[1].object;
+    trace("arith_mul_dense_column", a, x);
+    if (argc != 2 || !is_dense(a) || x->kind != VELM_KIND_COLUMN_VECTOR) return -1;
+    if (a->u.matrix.cols != x->u.vector.length || a->precision != x->precision) {
+        report("arith_mul_dense_column: cannot multiply %d x %d by a vector of length %d",
+               a->u.matrix.rows, a->u.matrix.cols, x->u.vector.length);
+        return -1;
+    }
+    velm_object *r = new_vector(VELM_KIND_COLUMN_VECTOR, a->precision, a->u.matrix.rows);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        product(static_cast<const T *>(elements_of(a)), static_cast<const T *>(x->u.vector.data),
+                static_cast<T *>(r->u.vector.data), a->u.matrix.rows, a->u.matrix.cols, 1);
+        return 0;
+    });
+    return finish(argv, r, rc);
+}
+
+int arith_mul_row_dense(int argc, module_arg *argv)
+{
+    velm_object *x = argv[0].object, *a = argv[1].object;
+    trace("arith_mul_row_dense", x, a);
+    if (argc != 2 || x->kind != VELM_KIND_ROW_VECTOR || !is_dense(a)) return -1;
+    if (a->u.matrix.rows != x->u.vector.length || a->precision != x->precision) {
+        report("arith_mul_row_dense: cannot multiply a vector of length %d by %d x %d",
+               x->u.vector.length, a->u.matrix.rows, a->u.matrix.cols);
+        return -1;
+    }
+    velm_object *r = new_vector(VELM_KIND_ROW_VECTOR, a->precision, a->u.matrix.cols);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        // A 1 x rows row vector times the matrix.
+        product(static_cast<const T *>(x->u.vector.data), static_cast<const T *>(elements_of(a)),
+                static_cast<T *>(r->u.vector.data), 1, a->u.matrix.rows, a->u.matrix.cols);
+        return 0;
+    });
+    return finish(argv, r, rc);
+}

@@ -1,0 +1,143 @@
+// Arithmetic between two vectors: element-wise "+", "-", "*@", "/@" on two
+// vectors of the same kind and length, the dot product row * column (a
+// scalar, no conjugation) and the outer product column * row (a dense
+// matrix).
+#include "arith_entries.h"
+#include "arith_support.h"
+
+namespace arith {
+
+namespace {
+
+template <class Op> int elementwise(const char *name, int argc, module_arg *argv, Op op)
+{
+    velm_object *a = argv[0].object, *b = argv[1].object;
+    trace(name, a, b);
+    if (argc != 2 || !is_vector(a) || !is_vector(b)) return -1;
+    if (a->kind != b->kind || a->u.vector.length != b->u.vector.length ||
+        a->precision != b->precision) {
+        report("%s: vectors of one kind, length and precision expected", name);
+        return -1;
+    }
+    velm_object *r = new_like(a);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *x = static_cast<const T *>(a->u.vector.data);
+        const T *y = static_cast<const T *>(b->u.vector.data);
+        T *out = static_cast<T *>(r->u.vector.data);
+        for (int32_t k = 0; k < a->u.vector.length; ++k)
+            if (!op(x[k], y[k], &out[k])) {
+                report("%s: division by zero", name);
+                return -1;
+            }
+        return 0;
+    });
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    argv[2].object = r;
+    return 0;
+}
+
+bool row_and_column(const velm_object *row, const velm_object *column)
+{
+    return row->kind == VELM_KIND_ROW_VECTOR && column->kind == VELM_KIND_COLUMN_VECTOR;
+}
+
+} // namespace
+
+} // namespace arith
+
+using namespace arith;
+
+int arith_add_vector(int argc, module_arg *argv)
+{
+    return elementwise("arith_add_vector", argc, argv, [](auto x, auto y, auto *out) {
+        *out = add(x, y);
+        return true;
+    });
+}
+
+int arith_sub_vector(int argc, module_arg *argv)
+{
+    return elementwise("arith_sub_vector", argc, argv, [](auto x, auto y, auto *out) {
+        *out = subtract(x, y);
+        return true;
+    });
+}
+
+int arith_elem_mul_vector(int argc, module_arg *argv)
+{
+    return elementwise("arith_elem_mul_vector", argc, argv, [](auto x, auto y, auto *out) {
+        *out = multiply(x, y);
+        return true;
+    });
+}
+
+int arith_elem_div_vector(int argc, module_arg *argv)
+{
+    return elementwise("arith_elem_div_vector", argc, argv,
+                       [](auto x, auto y, auto *out) { return divide(x, y, out); });
+}
+
+int arith_dot_row_column(int argc, module_arg *argv)
+{
+    velm_object *a = argv[0].object, *b = argv[1].object;
+    trace("arith_dot_row_column", a, b);
+    if (argc != 2 || !row_and_column(a, b)) return -1;
+    if (a->u.vector.length != b->u.vector.length || a->precision != b->precision) {
+        report("arith_dot_row_column: vectors of one length and precision expected");
+        return -1;
+    }
+    velm_object *r = velm_object_new_scalar(a->precision);
+    if (!r) {
+        report("out of memory");
+        return -1;
+    }
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *x = static_cast<const T *>(a->u.vector.data);
+        const T *y = static_cast<const T *>(b->u.vector.data);
+        T sum{};
+        for (int32_t k = 0; k < a->u.vector.length; ++k) sum = add(sum, multiply(x[k], y[k]));
+        store<T>(&r->u.scalar, sum);
+        return 0;
+    });
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    argv[2].object = r;
+    return 0;
+}
+
+int arith_outer_column_row(int argc, module_arg *argv)
+{
+    velm_object *a = argv[0].object, *b = argv[1].object;
+    trace("arith_outer_column_row", a, b);
+    if (argc != 2 || !row_and_column(b, a)) return -1;
+    if (a->precision != b->precision) {
+        report("arith_outer_column_row: precision mismatch");
+        return -1;
+    }
+    const int32_t rows = a->u.vector.length, cols = b->u.vector.length;
+    velm_object *r = new_dense(a->precision, rows, cols);
+    if (!r) return -1;
+    int rc = for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *x = static_cast<const T *>(a->u.vector.data);
+        const T *y = static_cast<const T *>(b->u.vector.data);
+        T *out = static_cast<T *>(elements_of(r));
+        for (int64_t j = 0; j < cols; ++j)
+            for (int64_t i = 0; i < rows; ++i) out[i + rows * j] = multiply(x[i], y[j]);
+        return 0;
+    });
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    argv[2].object = r;
+    return 0;
+}

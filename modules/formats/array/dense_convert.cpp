@@ -1,0 +1,89 @@
+// Precision widening of dense matrices and the (trivial) conversion of a
+// dense matrix to dense.
+#include <cstring>
+
+#include "dense_format.h"
+#include "velm_elements/element_types.h"
+
+namespace array {
+
+using namespace velm_elements;
+
+namespace {
+
+// The widenings of the precision join: int < long < double < double complex,
+// int < float < double, float < complex < double complex.
+bool is_widening(int from, int to)
+{
+    switch (from) {
+    case VELM_PREC_INT:
+        return to == VELM_PREC_FLOAT || to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX ||
+               to == VELM_PREC_DOUBLE_COMPLEX || to == VELM_PREC_LONG;
+    case VELM_PREC_LONG: return to == VELM_PREC_DOUBLE || to == VELM_PREC_DOUBLE_COMPLEX;
+    case VELM_PREC_FLOAT:
+        return to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX || to == VELM_PREC_DOUBLE_COMPLEX;
+    case VELM_PREC_DOUBLE: return to == VELM_PREC_DOUBLE_COMPLEX;
+    case VELM_PREC_COMPLEX: return to == VELM_PREC_DOUBLE_COMPLEX;
+    default: return false;
+    }
+}
+
+template <class From, class To> void widen(const void *source, void *target, int64_t count)
+{
+    if constexpr (std::is_constructible_v<To, From>) {
+        const From *in = static_cast<const From *>(source);
+        To *out = static_cast<To *>(target);
+        for (int64_t k = 0; k < count; ++k) out[k] = To(in[k]);
+    }
+}
+
+bool widen_elements(int from, int to, const void *source, void *target, int64_t count)
+{
+    return with_element_type(from, false, [&](auto from_tag) {
+        using From = typename decltype(from_tag)::type;
+        return with_element_type(to, false, [&](auto to_tag) {
+            using To = typename decltype(to_tag)::type;
+            widen<From, To>(source, target, count);
+            return true;
+        });
+    });
+}
+
+} // namespace
+
+int proc_pconv(velm_object *object, int precision)
+{
+    if (object->precision == precision) return 0;
+    if (!is_widening(object->precision, precision)) {
+        report("proc_pconv: cannot convert precision %d to %d", object->precision, precision);
+        return -1;
+    }
+    const dense_storage *old_storage = storage_of(object);
+    int64_t count = element_count(precision, object->u.matrix.rows, object->u.matrix.cols);
+    if (!old_storage || count < 0) {
+        report("proc_pconv: invalid matrix (0x%lx)", address(object));
+        return -1;
+    }
+    dense_storage *storage = allocate_storage(precision, count, false);
+    if (!storage) return -1;
+    widen_elements(object->precision, precision, old_storage->values, storage->values, count);
+    release_storage(storage_of(object));
+    object->u.matrix.storage = storage;
+    return 0;
+}
+
+int proc_to_dense(velm_object *source, velm_object *destination)
+{
+    // The destination is a fresh dense matrix of the source's precision and shape.
+    if (source->precision != destination->precision ||
+        source->u.matrix.rows != destination->u.matrix.rows ||
+        source->u.matrix.cols != destination->u.matrix.cols) {
+        report("proc_to_dense: shape or precision mismatch");
+        return -1;
+    }
+    release_storage(storage_of(destination));
+    destination->u.matrix.storage = nullptr;
+    return proc_dup(source, destination, 1);
+}
+
+} // namespace array
