@@ -1,0 +1,303 @@
+// Put and get of scalars, vectors and cubic arrays, with the protocol's
+// settings, and what happens to puts that cannot be received.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "velm_test_server.h"
+
+using velmtest::Connection;
+using velmtest::Server;
+using velmtest::ServerOptions;
+using Value = velmtest::Connection::Value;
+
+namespace {
+
+ServerOptions no_modules()
+{
+    ServerOptions o;
+    o.module_dir = "";
+    return o;
+}
+
+int element_size(int precision)
+{
+    switch (precision) {
+    case 1: case 16: return 4;
+    case 2: case 4: case 32: return 8;
+    default: return 16;
+    }
+}
+
+// Distinct bytes so that any reordering shows.
+std::string pattern(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t k = 0; k < n; ++k) s[k] = (char)(k * 7 + 3);
+    return s;
+}
+
+Value make(int kind, int precision, std::vector<int32_t> dims)
+{
+    Value v;
+    v.kind = kind;
+    v.precision = precision;
+    v.dims = dims;
+    int64_t count = 1;
+    for (int32_t d : dims) count *= d;
+    v.bytes = pattern((size_t)(count * element_size(precision)));
+    return v;
+}
+
+class Transfer : public ::testing::Test {
+protected:
+    Server server{no_modules()};
+    void SetUp() override { ASSERT_TRUE(server.started()) << server.err(); }
+};
+
+TEST_F(Transfer, EveryKindAndPrecisionRoundTrips)
+{
+    Connection c(server.port());
+    c.handshake();
+    int n = 0;
+    for (int precision : {1, 2, 4, 8, 16, 32}) {
+        const std::vector<Value> values = {
+            make(1, precision, {}),       make(4, precision, {5}),
+            make(8, precision, {3}),      make(4, precision, {0}),
+            make(32, precision, {2, 3, 4}), make(4, precision, {1500}),
+        };
+        for (const Value &v : values) {
+            std::string name("v");
+            name += std::to_string(n++);
+            ASSERT_EQ(c.put(name, v), "200 OK\n") << name;
+            Value back;
+            ASSERT_EQ(c.get(name, &back), "200 OK\n") << name;
+            EXPECT_EQ(back.kind, v.kind) << name;
+            EXPECT_EQ(back.precision, v.precision) << name;
+            EXPECT_EQ(back.format_id, 0);
+            EXPECT_EQ(back.dims, v.dims) << name;
+            EXPECT_EQ(back.bytes, v.bytes) << name;
+        }
+    }
+}
+
+TEST_F(Transfer, PutReplacesAndGetOfUnknownNameIsNotFound)
+{
+    Connection c(server.port());
+    c.handshake();
+    Value back;
+    EXPECT_EQ(c.get("nothing", &back), "404 Not Found\n");
+    ASSERT_EQ(c.put("x", velmtest::scalar_double(1.5)), "200 OK\n");
+    ASSERT_EQ(c.put("x", velmtest::vector_double({1, 2})), "200 OK\n");
+    ASSERT_EQ(c.get("x", &back), "200 OK\n");
+    EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{1, 2}));
+}
+
+TEST_F(Transfer, VariablesSurviveConnections)
+{
+    {
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.put("kept", velmtest::vector_double({4, 5, 6}, true)), "200 OK\n");
+    }
+    Connection c(server.port());
+    c.handshake();
+    Value back;
+    ASSERT_EQ(c.get("kept", &back), "200 OK\n");
+    EXPECT_EQ(back.kind, 8);
+    EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{4, 5, 6}));
+}
+
+TEST_F(Transfer, WideSizeFieldsLastForOneConnection)
+{
+    {
+        Connection c(server.port());
+        ASSERT_EQ(c.request("S8\n"), "200 OK\n");
+        ASSERT_EQ(c.request(">w\n").substr(0, 3), "ACK");
+        int32_t header[8] = {4, 16, 0, 0, 0, 0, 0, 0};
+        c.send_bytes(header, sizeof header);
+        c.recv_block();
+        int32_t size[2] = {5, 1}; // the high word is ignored
+        c.send_bytes(size, 8);
+        c.recv_block();
+        int32_t items[5] = {1, 2, 3, 4, 5};
+        c.send_bytes(items, sizeof items);
+        ASSERT_EQ(c.reply(), "200 OK\n");
+        // Sent sizes are eight bytes, the high word zero.
+        ASSERT_EQ(c.request("<w\n"), "200 OK\n");
+        c.send_ack();
+        c.recv_bytes(header, sizeof header);
+        c.send_ack();
+        uint8_t wide[8];
+        c.recv_bytes(wide, 8);
+        EXPECT_EQ(std::string((char *)wide, 8), std::string("\5\0\0\0\0\0\0\0", 8));
+        c.send_ack();
+        c.recv_bytes(items, sizeof items);
+        EXPECT_EQ(items[4], 5);
+    }
+    Connection c(server.port()); // back to four bytes
+    Value back;
+    ASSERT_EQ(c.get("w", &back), "200 OK\n");
+    EXPECT_EQ(back.dims, std::vector<int32_t>{5});
+}
+
+TEST_F(Transfer, ByteOrderIsConvertedAndKeptAcrossConnections)
+{
+    {
+        Connection c(server.port());
+        ASSERT_EQ(c.request("B\n"), "200 OK\n");
+        // A big-endian client's int vector {1, 2} and double 1.0.
+        Value v;
+        v.kind = 4;
+        v.precision = 16;
+        v.dims = {__builtin_bswap32(2)};
+        v.bytes = std::string("\0\0\0\1\0\0\0\2", 8);
+        int32_t h[8] = {(int32_t)__builtin_bswap32(4), (int32_t)__builtin_bswap32(16), 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(c.request(">be\n").substr(0, 3), "ACK");
+        c.send_bytes(h, sizeof h);
+        c.recv_block();
+        c.send_bytes(v.dims.data(), 4);
+        c.recv_block();
+        c.send_bytes(v.bytes.data(), v.bytes.size());
+        ASSERT_EQ(c.reply(), "200 OK\n");
+    }
+    {
+        Connection c(server.port()); // no byte-order request: still big-endian
+        ASSERT_EQ(c.request("<be\n"), "200 OK\n");
+        c.send_ack();
+        int32_t h[8];
+        c.recv_bytes(h, sizeof h);
+        EXPECT_EQ(h[0], (int32_t)__builtin_bswap32(4));
+        c.send_ack();
+        int32_t n;
+        c.recv_bytes(&n, 4);
+        EXPECT_EQ(n, (int32_t)__builtin_bswap32(2));
+        c.send_ack();
+        char items[8];
+        c.recv_bytes(items, 8);
+        EXPECT_EQ(std::string(items, 8), std::string("\0\0\0\1\0\0\0\2", 8));
+    }
+    Connection c(server.port());
+    ASSERT_EQ(c.request("L\n"), "200 OK\n");
+    Value back;
+    ASSERT_EQ(c.get("be", &back), "200 OK\n");
+    int32_t items[2];
+    memcpy(items, back.bytes.data(), 8);
+    EXPECT_EQ(items[0], 1);
+    EXPECT_EQ(items[1], 2);
+}
+
+TEST_F(Transfer, SixtyFourBitItemsAreReversedWhole)
+{
+    Connection c(server.port());
+    ASSERT_EQ(c.request("B\n"), "200 OK\n");
+    ASSERT_EQ(c.request(">d\n").substr(0, 3), "ACK");
+    int32_t h[8] = {(int32_t)__builtin_bswap32(1), (int32_t)__builtin_bswap32(2), 0, 0, 0, 0, 0, 0};
+    c.send_bytes(h, sizeof h);
+    c.recv_block();
+    double one = 1.0;
+    uint64_t bits;
+    memcpy(&bits, &one, 8);
+    bits = __builtin_bswap64(bits);
+    c.send_bytes(&bits, 8);
+    ASSERT_EQ(c.reply(), "200 OK\n");
+    ASSERT_EQ(c.request("L\n"), "200 OK\n");
+    Value back;
+    ASSERT_EQ(c.get("d", &back), "200 OK\n");
+    EXPECT_EQ(velmtest::as_doubles(back.bytes), std::vector<double>{1.0});
+}
+
+// A put that cannot be received is refused, the connection ends (the
+// client's remaining bytes would otherwise be read as requests), the old
+// value stays, and the server serves the next client.
+struct BadPut {
+    const char *what;
+    int32_t kind, precision;
+    std::vector<int32_t> dims;
+};
+
+TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
+{
+    {
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.put("x", velmtest::vector_double({7, 8})), "200 OK\n");
+    }
+    const std::vector<BadPut> cases = {
+        {"negative length", 4, 2, {-1}},
+        {"huge length", 4, 8, {0x7fffffff}},
+        {"unknown kind", 64, 2, {}},
+        {"range kind", 2, 16, {}},
+        {"unknown precision", 4, 3, {2}},
+        {"negative extent", 32, 2, {2, -3, 4}},
+        {"overflowing extents", 32, 8, {0x7fffffff, 0x7fffffff, 0x7fffffff}},
+        {"matrix without formats", 16, 2, {2, 2}},
+    };
+    for (const BadPut &b : cases) {
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.request(">x\n").substr(0, 3), "ACK") << b.what;
+        int32_t h[8] = {b.kind, b.precision, 0, 0, 0, 0, 0, 0};
+        c.send_bytes(h, sizeof h);
+        std::string r = c.recv_block();
+        for (size_t k = 0; k < b.dims.size() && r.starts_with("ACK"); ++k) {
+            c.send_bytes(&b.dims[k], 4);
+            r = c.recv_block();
+        }
+        // The last size is acknowledged before the object is made.
+        if (r.starts_with("ACK")) r = c.recv_block();
+        EXPECT_EQ(r.substr(0, r.find('\0')), "400 Bad Request\n") << b.what;
+        EXPECT_TRUE(c.peer_closed()) << b.what;
+    }
+    Connection c(server.port());
+    c.handshake();
+    Value back;
+    ASSERT_EQ(c.get("x", &back), "200 OK\n");
+    EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{7, 8}));
+}
+
+TEST_F(Transfer, ClientThatLeavesInTheMiddleOfAPutLosesNothing)
+{
+    {
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.put("y", velmtest::vector_double({1, 2, 3})), "200 OK\n");
+    }
+    {
+        Connection c(server.port());
+        ASSERT_EQ(c.request(">y\n").substr(0, 3), "ACK");
+        int32_t h[8] = {4, 2, 0, 0, 0, 0, 0, 0};
+        c.send_bytes(h, sizeof h);
+        c.recv_block();
+        int32_t n = 1000;
+        c.send_bytes(&n, 4);
+        c.recv_block();
+        double partial[10] = {};
+        c.send_bytes(partial, sizeof partial);
+    } // gone
+    Connection c(server.port());
+    Value back;
+    ASSERT_EQ(c.get("y", &back), "200 OK\n");
+    EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
+{
+    Connection c(server.port());
+    ASSERT_EQ(c.request(">r\n").substr(0, 3), "ACK");
+    int32_t h[8] = {1, 16, 0, 9, 9, 9, 9, 9};
+    c.send_bytes(h, sizeof h);
+    c.recv_block();
+    int32_t v = 42;
+    c.send_bytes(&v, 4);
+    ASSERT_EQ(c.reply(), "200 OK\n");
+    ASSERT_EQ(c.request("<r\n"), "200 OK\n");
+    c.send_ack();
+    c.recv_bytes(h, sizeof h);
+    EXPECT_EQ(std::vector<int32_t>(h, h + 8), (std::vector<int32_t>{1, 16, 0, 0, 0, 0, 0, 0}));
+    c.send_ack();
+    c.recv_bytes(&v, 4);
+    EXPECT_EQ(v, 42);
+}
+
+} // namespace
