@@ -1,0 +1,192 @@
+/* korva: power-of-two FFT engine of radix-4 and radix-8 passes.
+ *
+ * Complex values are two doubles, real part first. The forward transform
+ * (sign -1) uses exp(-2 pi i f t / n), the backward one exp(+2 pi i f t / n);
+ * neither scales. All state is process-wide and unsynchronised.
+ */
+#ifndef KORVA_H
+#define KORVA_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef double korva_complex[2];
+
+/* ---- planner flags ---------------------------------------------------- */
+#define KORVA_UNALIGNED 0x2
+#define KORVA_PRESERVE_INPUT 0x10
+#define KORVA_ESTIMATE 0x40
+#define KORVA_NO_SSE2 0x20000
+#define KORVA_VERBOSE 0x100000
+#define KORVA_INPLACE 0x200000
+
+/* bit of a kernel set's cpu_mask that asks for 16-byte aligned arrays */
+#define KORVA_NEEDS_ALIGNED 0x100000
+
+/* ---- pass kernels ----------------------------------------------------- */
+typedef void (*korva_kernel)(korva_complex *src, korva_complex *dst, korva_complex *table,
+                             int32_t m, int32_t l);
+
+/* Five kernels of one radix, table form and direction, picked by m:
+ * slot 0 any other m, 1 m > 16, 2 m = 1, 3 m = 4, 4 m = 8. */
+typedef struct korva_kernel_set {
+    korva_kernel slot[5];
+} korva_kernel_set;
+
+/* ---- plans ------------------------------------------------------------ */
+typedef struct korva_pass {
+    korva_kernel kernel;
+    int32_t m, l, radix;
+} korva_pass;
+
+typedef struct korva_plan_1d korva_plan_1d;
+typedef struct korva_plan korva_plan;
+
+typedef void (*korva_executor_1d)(korva_plan_1d *plan, korva_complex *in, korva_complex *out);
+typedef void (*korva_executor)(korva_plan *plan, korva_complex *in, korva_complex *out);
+
+struct korva_plan_1d {
+    korva_executor_1d executor;
+    korva_complex *in, *out;
+    korva_complex *table;
+    korva_complex *work;
+    int32_t n;
+    int32_t log2n;
+    int32_t npass;
+    uint32_t flags;
+    int32_t sign;
+    int32_t map;
+    int32_t table_type;
+    int32_t kset;
+    korva_pass *pass;
+};
+
+struct korva_plan {
+    korva_executor executor;
+    korva_complex *in, *out;
+    int32_t nx, ny, nz, ld;
+    korva_complex **work;
+    korva_plan_1d *plan_x, *plan_y, *plan_z;
+};
+
+/* ---- kernel set list and radix maps ------------------------------------ */
+typedef struct korva_kset {
+    int32_t table_type;
+    const char *name;
+    int32_t cpu_mask;
+    int32_t enabled;
+    const korva_kernel_set *r4_forward, *r8_forward, *r4_backward, *r8_backward;
+} korva_kset;
+
+typedef int (*korva_radix_map)(korva_plan_1d *plan, int k);
+
+extern korva_kset korva_kset_list[];
+extern const korva_radix_map korva_map_list[4];
+
+int korva_map448(korva_plan_1d *plan, int k);
+int korva_map844(korva_plan_1d *plan, int k);
+int korva_map488(korva_plan_1d *plan, int k);
+int korva_map884(korva_plan_1d *plan, int k);
+
+/* ---- planner ------------------------------------------------------------ */
+extern int korva_verbose;
+extern int korva_cpu;
+extern int64_t korva_counter;
+extern int64_t korva_last;
+
+korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, int sign,
+                              uint32_t flags);
+void korva_plan_dft_1d_measure(korva_plan_1d *plan);
+void korva_plan_dft_1d_estimate(korva_plan_1d *plan);
+void korva_use_kset(korva_plan_1d *plan, const korva_kernel_set *r4, const korva_kernel_set *r8);
+void korva_counter_clear(void);
+void korva_counter_start(void);
+int korva_counter_end(void);
+void korva_check_cpu(void);
+void korva_x86_cpuid(uint32_t leaf, uint32_t regs[4]);
+
+/* ---- twiddle tables and aligned memory ---------------------------------- */
+typedef struct korva_table_type {
+    const char *name;
+    void (*fill)(korva_plan_1d *plan);
+} korva_table_type;
+
+extern const korva_table_type korva_table_types[];
+
+typedef struct korva_table_node {
+    struct korva_table_node *next, *prev;
+    int32_t n;
+    int32_t type;
+    korva_complex *table;
+    int32_t refs;
+} korva_table_node;
+
+typedef struct korva_block_node {
+    struct korva_block_node *next, *prev;
+    void *aligned;
+    void *raw;
+} korva_block_node;
+
+extern korva_block_node *korva_malloc_address_top;
+
+void korva_normal_table(korva_plan_1d *plan);
+void korva_fma_table(korva_plan_1d *plan);
+korva_complex *korva_table_alloc(int32_t n, int32_t type);
+korva_table_node *korva_table_add(int32_t n, int32_t type, korva_complex *table);
+void korva_table_free(int32_t n, int32_t type);
+void *korva_malloc(size_t size);
+void korva_free(void *address);
+
+/* ---- executors ------------------------------------------------------------ */
+void korva_execute_dft(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex *out);
+void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
+                                  korva_complex *scratch);
+korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex *in,
+                              korva_complex *out, int sign, uint32_t flags);
+void korva_execute_dft_2d_bb(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_execute_dft_2d_bc(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_execute_dft_2d_cb(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_execute_dft_2d_cc(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_execute_dft_2d_preserve(korva_plan *plan, korva_complex *in, korva_complex *out);
+void korva_copyin(korva_complex *buffer, const korva_complex *source, int32_t ld, int32_t count);
+void korva_copyout(korva_complex *destination, const korva_complex *buffer, int32_t ld,
+                   int32_t count);
+void korva_destroy_plan(korva_plan *plan);
+void korva_destroy_plan_1d(korva_plan_1d *plan);
+double korva_get_wtime(void);
+
+/* ---- the 28 pass kernels and the eight kernel sets ------------------------- */
+#define KORVA_DECLARE_VARIANTS(prefix)                                                     \
+    void korva_##prefix##_f(korva_complex *, korva_complex *, korva_complex *, int32_t,    \
+                            int32_t);                                                      \
+    void korva_##prefix##_b(korva_complex *, korva_complex *, korva_complex *, int32_t,    \
+                            int32_t);
+KORVA_DECLARE_VARIANTS(r4_n)
+KORVA_DECLARE_VARIANTS(r4_o)
+KORVA_DECLARE_VARIANTS(r4_u1)
+KORVA_DECLARE_VARIANTS(r4_u4)
+KORVA_DECLARE_VARIANTS(r4_fma_n)
+KORVA_DECLARE_VARIANTS(r4_fma_o)
+KORVA_DECLARE_VARIANTS(r4_fma_u1)
+KORVA_DECLARE_VARIANTS(r4_fma_u4)
+KORVA_DECLARE_VARIANTS(r8_n)
+KORVA_DECLARE_VARIANTS(r8_o)
+KORVA_DECLARE_VARIANTS(r8_u1)
+KORVA_DECLARE_VARIANTS(r8_fma_n)
+KORVA_DECLARE_VARIANTS(r8_fma_o)
+KORVA_DECLARE_VARIANTS(r8_fma_u1)
+#undef KORVA_DECLARE_VARIANTS
+
+extern const korva_kernel_set korva_r4_f, korva_r4_b, korva_r8_f, korva_r8_b;
+extern const korva_kernel_set korva_r4_fma_f, korva_r4_fma_b, korva_r8_fma_f, korva_r8_fma_b;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

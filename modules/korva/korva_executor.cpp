@@ -1,0 +1,323 @@
+// Executors: the 1-D runs that chain the passes between the result array and
+// a scratch array, the 2-D planner and its executors, plan destruction and
+// the engine's wall clock.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "korva.h"
+
+namespace {
+
+void run_pass(const korva_plan_1d *plan, int i, korva_complex *src, korva_complex *dst)
+{
+    const korva_pass &p = plan->pass[i];
+    p.kernel(src, dst, plan->table, p.m, p.l);
+}
+
+// Passes 1 .. npass-1, the first of them reading the array pass 0 wrote; the
+// arrays alternate so that the last pass writes the other one of the pair.
+void run_alternating(const korva_plan_1d *plan, korva_complex *first_dst, korva_complex *other)
+{
+    korva_complex *src = first_dst, *dst = other;
+    for (int i = 1; i < plan->npass; ++i) {
+        run_pass(plan, i, src, dst);
+        korva_complex *t = src;
+        src = dst;
+        dst = t;
+    }
+}
+
+// A plan that has to run in place keeps a work buffer; plans made for
+// separate arrays get one the first time they are asked to.
+korva_complex *work_buffer(korva_plan_1d *plan)
+{
+    if (plan->work == nullptr)
+        plan->work = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
+    return plan->work;
+}
+
+void add_into(korva_complex &a, korva_complex &b)
+{
+    double re = a[0], im = a[1];
+    a[0] = re + b[0];
+    a[1] = im + b[1];
+    b[0] = re - b[0];
+    b[1] = im - b[1];
+}
+
+void columns_in_place(korva_plan *plan, korva_complex *data)
+{
+    for (long c = 0; c < plan->ny; ++c)
+        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, plan->work[0]);
+}
+
+void rows_through_work(korva_plan *plan, korva_complex *from, korva_complex *to)
+{
+    for (long r = 0; r < plan->nx; ++r) {
+        korva_copyin(plan->work[0], from + r, plan->ld, plan->ny);
+        korva_execute_inplace_dft_1d(plan->plan_y, plan->work[0], plan->work[1]);
+        korva_copyout(to + r, plan->work[0], plan->ld, plan->ny);
+    }
+}
+
+void overwriting_2d(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    columns_in_place(plan, in);
+    rows_through_work(plan, in, out);
+}
+
+korva_plan_1d *plan_dimension(int32_t n, korva_complex **work, int sign, uint32_t flags)
+{
+    korva_plan *outer = korva_plan_dft_1d(n, work[0], work[1], sign, flags);
+    if (outer == nullptr)
+        return nullptr;
+    korva_plan_1d *plan = outer->plan_x;
+    std::free(outer);
+    return plan;
+}
+
+void release_2d(korva_plan *plan)
+{
+    if (plan->work != nullptr) {
+        korva_free(plan->work[0]);
+        korva_free(plan->work[1]);
+        std::free(plan->work);
+    }
+    std::free(plan);
+}
+
+struct Trial {
+    korva_executor executor;
+    const char *label;
+};
+
+const Trial kTrials[] = {
+    {korva_execute_dft_2d_bb, "Block-Block"},
+    {korva_execute_dft_2d_bc, "Block-Cyclic"},
+    {korva_execute_dft_2d_cb, "Cyclic-Block"},
+    {korva_execute_dft_2d_cc, "Cyclic-Cyclic"},
+};
+
+} // namespace
+
+extern "C" {
+
+double korva_get_wtime(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void korva_execute_dft(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    if (plan->executor != nullptr)
+        plan->executor(plan, in, out);
+    else if (plan->ny != 0)
+        korva_execute_dft_2d_bb(plan, in, out); // no timed trial won: any 2-D executor is right
+    else
+        plan->plan_x->executor(plan->plan_x, in, out);
+}
+
+void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex *out)
+{
+    if (in == out) {
+        korva_execute_inplace_dft_1d(plan, in, in);
+        return;
+    }
+    switch (plan->log2n) {
+    case 0:
+        std::memcpy(out[0], in[0], sizeof(korva_complex));
+        return;
+    case 1:
+        std::memcpy(out, in, 2 * sizeof(korva_complex));
+        add_into(out[0], out[1]);
+        return;
+    default:
+        break;
+    }
+    korva_complex *scratch = (plan->flags & KORVA_PRESERVE_INPUT) ? plan->work : in;
+    if (scratch == nullptr)
+        scratch = work_buffer(plan);
+    if (scratch == nullptr) {
+        std::fprintf(stderr, "korva: out of memory (work buffer)\n");
+        return;
+    }
+    if (plan->npass % 2 == 1) {
+        run_pass(plan, 0, in, out);
+        run_alternating(plan, out, scratch);
+    } else {
+        run_pass(plan, 0, in, scratch);
+        run_alternating(plan, scratch, out);
+    }
+}
+
+void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
+                                  korva_complex *scratch)
+{
+    if (plan->log2n == 0)
+        return;
+    if (plan->log2n == 1) {
+        add_into(data[0], data[1]);
+        return;
+    }
+    if (scratch == data)
+        scratch = work_buffer(plan);
+    if (scratch == nullptr) {
+        std::fprintf(stderr, "korva: out of memory (work buffer)\n");
+        return;
+    }
+    if (plan->npass % 2 == 1) {
+        run_pass(plan, 0, data, data);
+        run_alternating(plan, data, scratch);
+    } else {
+        run_pass(plan, 0, data, scratch);
+        run_alternating(plan, scratch, data);
+    }
+}
+
+void korva_copyin(korva_complex *buffer, const korva_complex *source, int32_t ld, int32_t count)
+{
+    for (long i = 0; i < count; ++i) {
+        buffer[i][0] = source[i * ld][0];
+        buffer[i][1] = source[i * ld][1];
+    }
+}
+
+void korva_copyout(korva_complex *destination, const korva_complex *buffer, int32_t ld,
+                   int32_t count)
+{
+    for (long i = 0; i < count; ++i) {
+        destination[i * ld][0] = buffer[i][0];
+        destination[i * ld][1] = buffer[i][1];
+    }
+}
+
+void korva_execute_dft_2d_bb(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    overwriting_2d(plan, in, out);
+}
+
+void korva_execute_dft_2d_bc(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    overwriting_2d(plan, in, out);
+}
+
+void korva_execute_dft_2d_cb(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    overwriting_2d(plan, in, out);
+}
+
+void korva_execute_dft_2d_cc(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    overwriting_2d(plan, in, out);
+}
+
+void korva_execute_dft_2d_preserve(korva_plan *plan, korva_complex *in, korva_complex *out)
+{
+    for (long r = 0; r < plan->nx; ++r) {
+        korva_copyin(plan->work[0], in + r, plan->ld, plan->ny);
+        korva_execute_inplace_dft_1d(plan->plan_y, plan->work[0], plan->work[1]);
+        korva_copyout(out + r, plan->work[0], plan->ld, plan->ny);
+    }
+    columns_in_place(plan, out);
+}
+
+korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex *in,
+                              korva_complex *out, int sign, uint32_t flags)
+{
+    auto *plan = static_cast<korva_plan *>(std::calloc(1, sizeof(korva_plan)));
+    if (plan == nullptr)
+        return nullptr;
+    plan->nx = nx;
+    plan->ny = ny;
+    plan->ld = ld;
+    plan->in = in;
+    plan->out = (flags & KORVA_INPLACE) ? in : out;
+    plan->nz = 0;
+    const uint32_t sub_flags = (flags & 0x12006e) | KORVA_INPLACE;
+
+    // A size the 1-D planner refuses still gets a buffer of one element here.
+    long longest = nx > ny ? nx : ny;
+    if (longest < 1)
+        longest = 1;
+    plan->work = static_cast<korva_complex **>(std::calloc(2, sizeof(korva_complex *)));
+    if (plan->work == nullptr) {
+        release_2d(plan);
+        return nullptr;
+    }
+    for (int b = 0; b < 2; ++b) {
+        plan->work[b] = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * longest));
+        if (plan->work[b] == nullptr) {
+            release_2d(plan);
+            return nullptr;
+        }
+        std::memset(plan->work[b], 0, sizeof(korva_complex) * longest);
+    }
+
+    plan->plan_x = plan_dimension(nx, plan->work, sign, sub_flags);
+    if (plan->plan_x == nullptr) {
+        release_2d(plan);
+        return nullptr;
+    }
+    if (ny == nx) {
+        plan->plan_y = plan->plan_x;
+    } else {
+        plan->plan_y = plan_dimension(ny, plan->work, sign, sub_flags);
+        if (plan->plan_y == nullptr) {
+            korva_destroy_plan_1d(plan->plan_x);
+            release_2d(plan);
+            return nullptr;
+        }
+    }
+    plan->plan_z = nullptr;
+
+    if (flags & KORVA_PRESERVE_INPUT) {
+        plan->executor = korva_execute_dft_2d_preserve;
+        return plan;
+    }
+    double best = 1e9;
+    for (const Trial &trial : kTrials) {
+        double start = korva_get_wtime();
+        trial.executor(plan, plan->in, plan->out);
+        double t = korva_get_wtime() - start;
+        if (korva_verbose)
+            std::printf("%s : %lf.\n", trial.label, t);
+        if (t < best) {
+            best = t;
+            plan->executor = trial.executor;
+        }
+    }
+    return plan;
+}
+
+void korva_destroy_plan_1d(korva_plan_1d *plan)
+{
+    if (plan == nullptr)
+        return;
+    if (plan->work != nullptr)
+        korva_free(plan->work);
+    if (plan->log2n >= 2)
+        korva_table_free(plan->n, plan->table_type);
+    std::free(plan->pass);
+    std::free(plan);
+}
+
+void korva_destroy_plan(korva_plan *plan)
+{
+    if (plan == nullptr)
+        return;
+    if (plan->ny == 0) {
+        korva_destroy_plan_1d(plan->plan_x);
+        std::free(plan);
+        return;
+    }
+    korva_destroy_plan_1d(plan->plan_x);
+    if (plan->ny != plan->nx)
+        korva_destroy_plan_1d(plan->plan_y);
+    release_2d(plan);
+}
+
+} // extern "C"

@@ -1,0 +1,86 @@
+// The 28 pass kernels and the eight kernel sets. Each kernel is a thin entry:
+// it computes the pass's input and output pointers and calls its loop, built
+// for the best instruction set the processor offers.
+#include "korva.h"
+#include "korva_pass_args.h"
+
+using korva::PassArgs;
+
+namespace korva_generic {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+
+#ifdef KORVA_HAVE_AVX2
+namespace korva_avx2 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
+
+namespace {
+
+bool detect_avx2()
+{
+#ifdef KORVA_HAVE_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+const bool kUseAvx2 = detect_avx2();
+
+template <int R>
+PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table, int32_t m,
+                   int32_t l)
+{
+    PassArgs a{};
+    for (int t = 0; t < R; ++t) {
+        a.in[t] = src[static_cast<long>(t) * m];
+        a.out[t] = dst[static_cast<long>(t) * l * m];
+    }
+    a.table = table[0];
+    a.tq = table[static_cast<long>(R == 4 ? 3 : 6) * l * m];
+    a.m = m;
+    a.l = l;
+    return a;
+}
+
+} // namespace
+
+#ifdef KORVA_HAVE_AVX2
+#define KORVA_LOOP_CALL(name, a) (kUseAvx2 ? korva_avx2::name(a) : korva_generic::name(a))
+#else
+#define KORVA_LOOP_CALL(name, a) korva_generic::name(a)
+#endif
+
+#define KORVA_DEFINE_KERNEL(radix, name)                                                  \
+    static void kern_##name(const PassArgs &a) { KORVA_LOOP_CALL(name, a); }              \
+    extern "C" void korva_##name(korva_complex *src, korva_complex *dst,                  \
+                                 korva_complex *table, int32_t m, int32_t l)              \
+    {                                                                                     \
+        kern_##name(pass_args<radix>(src, dst, table, m, l));                             \
+    }
+
+KORVA_PASS_LOOPS(KORVA_DEFINE_KERNEL)
+
+extern "C" {
+
+const korva_kernel_set korva_r4_f = {
+    {korva_r4_n_f, korva_r4_o_f, korva_r4_u1_f, korva_r4_u4_f, korva_r4_o_f}};
+const korva_kernel_set korva_r4_b = {
+    {korva_r4_n_b, korva_r4_o_b, korva_r4_u1_b, korva_r4_u4_b, korva_r4_o_b}};
+const korva_kernel_set korva_r8_f = {
+    {korva_r8_n_f, korva_r8_o_f, korva_r8_u1_f, korva_r8_o_f, korva_r8_o_f}};
+const korva_kernel_set korva_r8_b = {
+    {korva_r8_n_b, korva_r8_o_b, korva_r8_u1_b, korva_r8_o_b, korva_r8_o_b}};
+const korva_kernel_set korva_r4_fma_f = {
+    {korva_r4_fma_n_f, korva_r4_fma_o_f, korva_r4_fma_u1_f, korva_r4_fma_u4_f, korva_r4_fma_o_f}};
+const korva_kernel_set korva_r4_fma_b = {
+    {korva_r4_fma_n_b, korva_r4_fma_o_b, korva_r4_fma_u1_b, korva_r4_fma_u4_b, korva_r4_fma_o_b}};
+const korva_kernel_set korva_r8_fma_f = {
+    {korva_r8_fma_n_f, korva_r8_fma_o_f, korva_r8_fma_u1_f, korva_r8_fma_o_f, korva_r8_fma_o_f}};
+const korva_kernel_set korva_r8_fma_b = {
+    {korva_r8_fma_n_b, korva_r8_fma_o_b, korva_r8_fma_u1_b, korva_r8_fma_o_b, korva_r8_fma_o_b}};
+
+} // extern "C"

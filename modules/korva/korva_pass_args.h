@@ -1,0 +1,30 @@
+// What a pass kernel's entry hands to its loop, and the list of the loops.
+#ifndef KORVA_PASS_ARGS_H
+#define KORVA_PASS_ARGS_H
+
+namespace korva {
+
+// Pointers count in doubles: in[t] = src + t m, out[s] = dst + s l m (complex
+// offsets), tq = the scaled last quarter of a multiply-add table.
+struct PassArgs {
+    const double *in[8];
+    double *out[8];
+    const double *table;
+    const double *tq;
+    long m, l;
+};
+
+} // namespace korva
+
+// X(radix, loop name) for each of the 28 pass loops.
+#define KORVA_PASS_LOOPS(X)                                                                  \
+    X(4, r4_n_f) X(4, r4_n_b) X(4, r4_o_f) X(4, r4_o_b) X(4, r4_u1_f) X(4, r4_u1_b)          \
+    X(4, r4_u4_f) X(4, r4_u4_b) X(4, r4_fma_n_f) X(4, r4_fma_n_b) X(4, r4_fma_o_f)           \
+    X(4, r4_fma_o_b) X(4, r4_fma_u1_f) X(4, r4_fma_u1_b) X(4, r4_fma_u4_f) X(4, r4_fma_u4_b) \
+    X(8, r8_n_f) X(8, r8_n_b) X(8, r8_o_f) X(8, r8_o_b) X(8, r8_u1_f) X(8, r8_u1_b)          \
+    X(8, r8_fma_n_f) X(8, r8_fma_n_b) X(8, r8_fma_o_f) X(8, r8_fma_o_b) X(8, r8_fma_u1_f)    \
+    X(8, r8_fma_u1_b)
+
+#define KORVA_DECLARE_LOOP(radix, name) void name(const korva::PassArgs &a);
+
+#endif

@@ -1,0 +1,459 @@
+// The loops of the radix-4 and radix-8 passes, written over small vectors of
+// complex pairs so that the compiler emits packed arithmetic. Included by one
+// unit per instruction set, each inside its own namespace.
+//
+// A vector holds one or two complex values. With two, the lanes are two
+// consecutive offsets k of one group (m even) or, for m = 1, two consecutive
+// groups j. Every load goes through memcpy, so any alignment gives the same
+// instructions and the same results.
+// The including unit provides <cstring> and korva_pass_args.h.
+using korva::PassArgs;
+
+typedef double v2 __attribute__((vector_size(16)));
+typedef double v4 __attribute__((vector_size(32)));
+
+#define KORVA_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+template <class V> constexpr int kLanes = sizeof(V) / 16;
+
+template <class V> KORVA_INLINE V load(const double *p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V> KORVA_INLINE void store(double *p, V v) { std::memcpy(p, &v, sizeof v); }
+
+KORVA_INLINE v2 swap(v2 x) { return __builtin_shufflevector(x, x, 1, 0); }
+KORVA_INLINE v4 swap(v4 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); }
+KORVA_INLINE v2 reals(v2 x) { return __builtin_shufflevector(x, x, 0, 0); }
+KORVA_INLINE v4 reals(v4 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2); }
+KORVA_INLINE v2 imags(v2 x) { return __builtin_shufflevector(x, x, 1, 1); }
+KORVA_INLINE v4 imags(v4 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3); }
+
+template <class V> KORVA_INLINE V alternate(double a, double b)
+{
+    if constexpr (kLanes<V> == 1)
+        return V{a, b};
+    else
+        return V{a, b, a, b};
+}
+
+template <class V> KORVA_INLINE V splat(double a)
+{
+    if constexpr (kLanes<V> == 1)
+        return V{a, a};
+    else
+        return V{a, a, a, a};
+}
+
+KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
+
+// Lane 0 at p; with group lanes, lane 1 is `stride` complex values further.
+template <class V, bool GroupLanes> KORVA_INLINE V load_lanes(const double *p, long stride)
+{
+    if constexpr (kLanes<V> == 1) {
+        return load<v2>(p);
+    } else if constexpr (GroupLanes) {
+        return join(load<v2>(p), load<v2>(p + 2 * stride));
+    } else {
+        return load<v4>(p);
+    }
+}
+
+// Table entry q for lane 0 and q + step for lane 1 (the same entry for offset lanes).
+template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, long q, long step)
+{
+    if constexpr (kLanes<V> == 1) {
+        return load<v2>(table + 2 * q);
+    } else if constexpr (GroupLanes) {
+        return join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
+    } else {
+        v2 e = load<v2>(table + 2 * q);
+        return join(e, e);
+    }
+}
+
+// (re, im) -> (im, -re) * -sign: multiplication by sign * i.
+template <class V, int Sign> KORVA_INLINE V direction()
+{
+    return Sign < 0 ? alternate<V>(1.0, -1.0) : alternate<V>(-1.0, 1.0);
+}
+
+template <class V, int Sign> KORVA_INLINE V rot(V x) { return swap(x) * direction<V, Sign>(); }
+
+// ---- normal table form: T[q] = (cos, sin) ---------------------------------
+template <class V> struct Twiddle {
+    V c, s; // s carries the direction's sign pattern
+};
+
+template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s)
+{
+    return {c, s * direction<V, Sign>()};
+}
+
+template <class V, bool GL, int Sign>
+KORVA_INLINE Twiddle<V> normal_twiddle(const double *table, long q, long step)
+{
+    V e = entry<V, GL>(table, q, step);
+    return make_twiddle<V, Sign>(reals(e), imags(e));
+}
+
+template <class V> KORVA_INLINE V mul(V x, const Twiddle<V> &w) { return x * w.c + swap(x) * w.s; }
+
+// ---- multiply-add table form: T[q] = (cot a, sin a), Tq[q] = (cot 3a, sin 3a / sin a)
+template <class V, int Sign> KORVA_INLINE V cot_product(V x, V cot)
+{
+    return x * cot + swap(x) * direction<V, Sign>();
+}
+
+template <class V> struct Single {
+    V cot, sin;
+};
+
+template <class V, bool GL>
+KORVA_INLINE Single<V> fma_single(const double *table, long q, long step)
+{
+    V e = entry<V, GL>(table, q, step);
+    return {reals(e), imags(e)};
+}
+
+template <class V, int Sign> KORVA_INLINE V mul(V x, const Single<V> &w)
+{
+    return w.sin * cot_product<V, Sign>(x, w.cot);
+}
+
+template <class V> struct Pair {
+    V cot, sin, cot3, ratio;
+};
+
+template <class V, bool GL>
+KORVA_INLINE Pair<V> fma_pair(const double *table, const double *tq, long q, long step)
+{
+    V e = entry<V, GL>(table, q, step);
+    V e3 = entry<V, GL>(tq, q, step);
+    return {reals(e), imags(e), reals(e3), imags(e3)};
+}
+
+// x * w(a) + y * w(3a) and x * w(a) - y * w(3a) with one factor sin a.
+template <class V, int Sign>
+KORVA_INLINE void sum_diff(V x, V y, const Pair<V> &p, V &sum, V &diff)
+{
+    V a = cot_product<V, Sign>(x, p.cot);
+    V b = p.ratio * cot_product<V, Sign>(y, p.cot3);
+    sum = p.sin * (a + b);
+    diff = p.sin * (a - b);
+}
+
+// ---- twiddle providers: the twiddled terms of one group --------------------
+// q = j m is the group's base index; with group lanes lane 1 is group j + 1.
+template <class V, bool GL> KORVA_INLINE long lane_step(const PassArgs &a, long coeff)
+{
+    return GL ? coeff * a.m : 0;
+}
+
+template <class V, bool GL, int Sign> struct Normal4 {
+    Twiddle<V> w1, w2, w3;
+    KORVA_INLINE Normal4(Twiddle<V> t1, Twiddle<V> t2, Twiddle<V> t3) : w1(t1), w2(t2), w3(t3) {}
+    KORVA_INLINE Normal4(const PassArgs &a, long j)
+        : Normal4(normal_twiddle<V, GL, Sign>(a.table, j * a.m, lane_step<V, GL>(a, 1)),
+                  normal_twiddle<V, GL, Sign>(a.table, 2 * j * a.m, lane_step<V, GL>(a, 2)),
+                  normal_twiddle<V, GL, Sign>(a.table, 3 * j * a.m, lane_step<V, GL>(a, 3)))
+    {
+    }
+    KORVA_INLINE void r4(V x1, V x2, V x3, V &X2, V &G, V &H) const
+    {
+        V X1 = mul(x1, w1), X3 = mul(x3, w3);
+        X2 = mul(x2, w2);
+        G = X1 + X3;
+        H = X1 - X3;
+    }
+};
+
+// m = 1: the second and third powers come from T[j] alone.
+template <class V, bool GL, int Sign> struct Normal4Derived : Normal4<V, GL, Sign> {
+    KORVA_INLINE Normal4Derived(const PassArgs &a, long j) : Normal4<V, GL, Sign>(powers(a, j)) {}
+
+  private:
+    KORVA_INLINE static Normal4<V, GL, Sign> powers(const PassArgs &a, long j)
+    {
+        V e = entry<V, GL>(a.table, j, GL ? 1 : 0);
+        V c = reals(e), s = imags(e);
+        V c2 = c * c - s * s, s2 = 2.0 * c * s;
+        V c3 = c * c2 - s * s2, s3 = s * c2 + c * s2;
+        return {make_twiddle<V, Sign>(c, s), make_twiddle<V, Sign>(c2, s2),
+                make_twiddle<V, Sign>(c3, s3)};
+    }
+};
+
+template <class V, bool GL, int Sign> struct Fma4 {
+    Single<V> w2;
+    Pair<V> p1;
+    KORVA_INLINE Fma4(const PassArgs &a, long j)
+    {
+        long q = j * a.m;
+        w2 = fma_single<V, GL>(a.table, 2 * q, lane_step<V, GL>(a, 2));
+        p1 = fma_pair<V, GL>(a.table, a.tq, q, lane_step<V, GL>(a, 1));
+    }
+    KORVA_INLINE void r4(V x1, V x2, V x3, V &X2, V &G, V &H) const
+    {
+        X2 = mul<V, Sign>(x2, w2);
+        sum_diff<V, Sign>(x1, x3, p1, G, H);
+    }
+};
+
+template <class V, bool GL, int Sign> struct Normal8 {
+    Twiddle<V> w1, w2, w3, w4, w6, e1, e3;
+    KORVA_INLINE Normal8(const PassArgs &a, long j)
+    {
+        long q = j * a.m, eighth = a.m * a.l;
+        w1 = normal_twiddle<V, GL, Sign>(a.table, q, lane_step<V, GL>(a, 1));
+        w2 = normal_twiddle<V, GL, Sign>(a.table, 2 * q, lane_step<V, GL>(a, 2));
+        w3 = normal_twiddle<V, GL, Sign>(a.table, 3 * q, lane_step<V, GL>(a, 3));
+        w4 = normal_twiddle<V, GL, Sign>(a.table, 4 * q, lane_step<V, GL>(a, 4));
+        w6 = normal_twiddle<V, GL, Sign>(a.table, 6 * q, lane_step<V, GL>(a, 6));
+        e1 = normal_twiddle<V, GL, Sign>(a.table, eighth + q, lane_step<V, GL>(a, 1));
+        e3 = normal_twiddle<V, GL, Sign>(a.table, 3 * (eighth + q), lane_step<V, GL>(a, 3));
+    }
+    KORVA_INLINE void stage1(V x2, V x4, V x6, V &X4, V &E2, V &G) const
+    {
+        X4 = mul(x4, w4);
+        V X2 = mul(x2, w2), X6 = mul(x6, w6);
+        E2 = X2 + X6;
+        G = X2 - X6;
+    }
+    KORVA_INLINE void stage2(V x5, V x7, V &u5, V &u7) const
+    {
+        u5 = mul(x5, w4);
+        u7 = mul(x7, w4);
+    }
+    KORVA_INLINE void stage3(V s1, V s3, V d1, V d3, V &os, V &od, V &qs, V &qd) const
+    {
+        V o1 = mul(s1, w1), o3 = mul(s3, w3);
+        V q1 = mul(d1, e1), q3 = mul(d3, e3);
+        os = o1 + o3;
+        od = o1 - o3;
+        qs = q1 + q3;
+        qd = q1 - q3;
+    }
+};
+
+template <class V, bool GL, int Sign> struct Fma8 {
+    Single<V> w4;
+    Pair<V> p1, p2, pe;
+    KORVA_INLINE Fma8(const PassArgs &a, long j)
+    {
+        long q = j * a.m, eighth = a.m * a.l;
+        w4 = fma_single<V, GL>(a.table, 4 * q, lane_step<V, GL>(a, 4));
+        p1 = fma_pair<V, GL>(a.table, a.tq, q, lane_step<V, GL>(a, 1));
+        p2 = fma_pair<V, GL>(a.table, a.tq, 2 * q, lane_step<V, GL>(a, 2));
+        pe = fma_pair<V, GL>(a.table, a.tq, eighth + q, lane_step<V, GL>(a, 1));
+    }
+    KORVA_INLINE void stage1(V x2, V x4, V x6, V &X4, V &E2, V &G) const
+    {
+        X4 = mul<V, Sign>(x4, w4);
+        sum_diff<V, Sign>(x2, x6, p2, E2, G);
+    }
+    KORVA_INLINE void stage2(V x5, V x7, V &u5, V &u7) const
+    {
+        u5 = mul<V, Sign>(x5, w4);
+        u7 = mul<V, Sign>(x7, w4);
+    }
+    KORVA_INLINE void stage3(V s1, V s3, V d1, V d3, V &os, V &od, V &qs, V &qd) const
+    {
+        sum_diff<V, Sign>(s1, s3, p1, os, od);
+        sum_diff<V, Sign>(d1, d3, pe, qs, qd);
+    }
+};
+
+// Group 0: every twiddle is 1; radix 8 still rotates by the eighth root,
+// using h = sqrt(2)/2 as stored in the table.
+template <class V, int Sign> struct Plain {
+    V h;
+    KORVA_INLINE explicit Plain(double half_root) : h(splat<V>(half_root)) {}
+    KORVA_INLINE void r4(V x1, V x2, V x3, V &X2, V &G, V &H) const
+    {
+        X2 = x2;
+        G = x1 + x3;
+        H = x1 - x3;
+    }
+    KORVA_INLINE void stage1(V x2, V x4, V x6, V &X4, V &E2, V &G) const
+    {
+        X4 = x4;
+        E2 = x2 + x6;
+        G = x2 - x6;
+    }
+    KORVA_INLINE void stage2(V x5, V x7, V &u5, V &u7) const
+    {
+        u5 = x5;
+        u7 = x7;
+    }
+    KORVA_INLINE void stage3(V s1, V s3, V d1, V d3, V &os, V &od, V &qs, V &qd) const
+    {
+        V q1 = h * (d1 + rot<V, Sign>(d1));
+        V q3 = h * (rot<V, Sign>(d3) - d3);
+        os = s1 + s3;
+        od = s1 - s3;
+        qs = q1 + q3;
+        qd = q1 - q3;
+    }
+};
+
+// ---- butterflies -----------------------------------------------------------
+// io: complex offset R j m + k into every in_t; oo: j m + k into every out_s.
+// All inputs are loaded before the first store (a first pass may run in place).
+template <class V, bool GL, int Sign, class Tw>
+KORVA_INLINE void butterfly4(const PassArgs &a, long io, long oo, const Tw &tw)
+{
+    V x0 = load_lanes<V, GL>(a.in[0] + 2 * io, 4);
+    V x1 = load_lanes<V, GL>(a.in[1] + 2 * io, 4);
+    V x2 = load_lanes<V, GL>(a.in[2] + 2 * io, 4);
+    V x3 = load_lanes<V, GL>(a.in[3] + 2 * io, 4);
+    V X2, G, H;
+    tw.r4(x1, x2, x3, X2, G, H);
+    V E = x0 + X2, F = x0 - X2, rH = rot<V, Sign>(H);
+    store(a.out[0] + 2 * oo, E + G);
+    store(a.out[1] + 2 * oo, F + rH);
+    store(a.out[2] + 2 * oo, E - G);
+    store(a.out[3] + 2 * oo, F - rH);
+}
+
+template <class V, bool GL, int Sign, class Tw>
+KORVA_INLINE void butterfly8(const PassArgs &a, long io, long oo, const Tw &tw)
+{
+    V x0 = load_lanes<V, GL>(a.in[0] + 2 * io, 8);
+    V x1 = load_lanes<V, GL>(a.in[1] + 2 * io, 8);
+    V x2 = load_lanes<V, GL>(a.in[2] + 2 * io, 8);
+    V x3 = load_lanes<V, GL>(a.in[3] + 2 * io, 8);
+    V x4 = load_lanes<V, GL>(a.in[4] + 2 * io, 8);
+    V x5 = load_lanes<V, GL>(a.in[5] + 2 * io, 8);
+    V x6 = load_lanes<V, GL>(a.in[6] + 2 * io, 8);
+    V x7 = load_lanes<V, GL>(a.in[7] + 2 * io, 8);
+    V X4, E2, G;
+    tw.stage1(x2, x4, x6, X4, E2, G);
+    V E0 = x0 + X4, F0 = x0 - X4;
+    V u5, u7;
+    tw.stage2(x5, x7, u5, u7);
+    V s1 = x1 + u5, d1 = x1 - u5, s3 = x3 + u7, d3 = x3 - u7;
+    V os, od, qs, qd;
+    tw.stage3(s1, s3, d1, d3, os, od, qs, qd);
+    V A = E0 + E2, C = E0 - E2, rod = rot<V, Sign>(od);
+    V rG = rot<V, Sign>(G), P = F0 + rG, Q = F0 - rG, rqd = rot<V, Sign>(qd);
+    store(a.out[0] + 2 * oo, A + os);
+    store(a.out[4] + 2 * oo, A - os);
+    store(a.out[2] + 2 * oo, C + rod);
+    store(a.out[6] + 2 * oo, C - rod);
+    store(a.out[1] + 2 * oo, P + qs);
+    store(a.out[5] + 2 * oo, P - qs);
+    store(a.out[3] + 2 * oo, Q + rqd);
+    store(a.out[7] + 2 * oo, Q - rqd);
+}
+
+template <int R, class V, bool GL, int Sign, class Tw>
+KORVA_INLINE void butterfly(const PassArgs &a, long io, long oo, const Tw &tw)
+{
+    if constexpr (R == 4)
+        butterfly4<V, GL, Sign>(a, io, oo, tw);
+    else
+        butterfly8<V, GL, Sign>(a, io, oo, tw);
+}
+
+// One group over `count` offsets k, one vector of offsets at a time.
+template <int R, class V, int Sign, class Tw>
+KORVA_INLINE void group(const PassArgs &a, long j, long count, const Tw &tw)
+{
+    long io = R * j * a.m, oo = j * a.m;
+    for (long k = 0; k < count; k += kLanes<V>)
+        butterfly<R, V, false, Sign>(a, io + k, oo + k, tw);
+}
+
+// ---- the variants ----------------------------------------------------------
+template <int R, template <class, bool, int> class Tw, int Sign, class V>
+KORVA_INLINE void twiddled_groups(const PassArgs &a, long first)
+{
+    for (long j = first; j < a.l; ++j)
+        group<R, V, Sign>(a, j, a.m, Tw<V, false, Sign>(a, j));
+}
+
+// n: every group multiplies by its twiddles.
+template <int R, template <class, bool, int> class Tw, int Sign>
+KORVA_INLINE void variant_n(const PassArgs &a)
+{
+    if (a.m % 2 == 0)
+        twiddled_groups<R, Tw, Sign, v4>(a, 0);
+    else
+        twiddled_groups<R, Tw, Sign, v2>(a, 0);
+}
+
+// o: group 0 without twiddles, then as n.
+template <int R, template <class, bool, int> class Tw, int Sign>
+KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
+{
+    if (a.m % 2 == 0) {
+        group<R, v4, Sign>(a, 0, a.m, Plain<v4, Sign>(half_root));
+        twiddled_groups<R, Tw, Sign, v4>(a, 1);
+    } else {
+        group<R, v2, Sign>(a, 0, a.m, Plain<v2, Sign>(half_root));
+        twiddled_groups<R, Tw, Sign, v2>(a, 1);
+    }
+}
+
+// u1 (m = 1): one butterfly per group; two groups at a time when l is even.
+template <int R, template <class, bool, int> class Tw, int Sign>
+KORVA_INLINE void variant_u1(const PassArgs &a)
+{
+    if (a.l % 2 == 0) {
+        for (long j = 0; j < a.l; j += 2)
+            butterfly<R, v4, true, Sign>(a, R * j, j, Tw<v4, true, Sign>(a, j));
+    } else {
+        for (long j = 0; j < a.l; ++j)
+            butterfly<R, v2, false, Sign>(a, R * j, j, Tw<v2, false, Sign>(a, j));
+    }
+}
+
+// u4 (m = 4): the inner loop has a fixed trip count and is unrolled.
+template <int R, template <class, bool, int> class Tw, int Sign>
+KORVA_INLINE void variant_u4(const PassArgs &a)
+{
+    for (long j = 0; j < a.l; ++j)
+        group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
+}
+
+KORVA_INLINE double normal_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l]; }
+KORVA_INLINE double fma_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l + 1]; }
+
+} // namespace
+
+void r4_n_f(const PassArgs &a) { variant_n<4, Normal4, -1>(a); }
+void r4_n_b(const PassArgs &a) { variant_n<4, Normal4, 1>(a); }
+void r4_o_f(const PassArgs &a) { variant_o<4, Normal4, -1>(a, 0.0); }
+void r4_o_b(const PassArgs &a) { variant_o<4, Normal4, 1>(a, 0.0); }
+void r4_u1_f(const PassArgs &a) { variant_u1<4, Normal4Derived, -1>(a); }
+void r4_u1_b(const PassArgs &a) { variant_u1<4, Normal4Derived, 1>(a); }
+void r4_u4_f(const PassArgs &a) { variant_u4<4, Normal4, -1>(a); }
+void r4_u4_b(const PassArgs &a) { variant_u4<4, Normal4, 1>(a); }
+void r4_fma_n_f(const PassArgs &a) { variant_n<4, Fma4, -1>(a); }
+void r4_fma_n_b(const PassArgs &a) { variant_n<4, Fma4, 1>(a); }
+void r4_fma_o_f(const PassArgs &a) { variant_o<4, Fma4, -1>(a, 0.0); }
+void r4_fma_o_b(const PassArgs &a) { variant_o<4, Fma4, 1>(a, 0.0); }
+void r4_fma_u1_f(const PassArgs &a) { variant_u1<4, Fma4, -1>(a); }
+void r4_fma_u1_b(const PassArgs &a) { variant_u1<4, Fma4, 1>(a); }
+void r4_fma_u4_f(const PassArgs &a) { variant_u4<4, Fma4, -1>(a); }
+void r4_fma_u4_b(const PassArgs &a) { variant_u4<4, Fma4, 1>(a); }
+void r8_n_f(const PassArgs &a) { variant_n<8, Normal8, -1>(a); }
+void r8_n_b(const PassArgs &a) { variant_n<8, Normal8, 1>(a); }
+void r8_o_f(const PassArgs &a) { variant_o<8, Normal8, -1>(a, normal_half_root(a)); }
+void r8_o_b(const PassArgs &a) { variant_o<8, Normal8, 1>(a, normal_half_root(a)); }
+void r8_u1_f(const PassArgs &a) { variant_u1<8, Normal8, -1>(a); }
+void r8_u1_b(const PassArgs &a) { variant_u1<8, Normal8, 1>(a); }
+void r8_fma_n_f(const PassArgs &a) { variant_n<8, Fma8, -1>(a); }
+void r8_fma_n_b(const PassArgs &a) { variant_n<8, Fma8, 1>(a); }
+void r8_fma_o_f(const PassArgs &a) { variant_o<8, Fma8, -1>(a, fma_half_root(a)); }
+void r8_fma_o_b(const PassArgs &a) { variant_o<8, Fma8, 1>(a, fma_half_root(a)); }
+void r8_fma_u1_f(const PassArgs &a) { variant_u1<8, Fma8, -1>(a); }
+void r8_fma_u1_b(const PassArgs &a) { variant_u1<8, Fma8, 1>(a); }
+
+#undef KORVA_INLINE

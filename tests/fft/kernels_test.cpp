@@ -1,0 +1,194 @@
+// Every pass kernel, through its exported entry and through each build of
+// its loop, against the pass formula summed in long double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fft_reference.h"
+#include "korva_pass_args.h"
+
+namespace korva_generic {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#ifdef KORVA_HAVE_AVX2
+namespace korva_avx2 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
+
+namespace {
+
+using Loop = void (*)(const korva::PassArgs &);
+
+struct Kernel {
+    std::string_view name;
+    int radix;
+    korva_kernel entry;
+    Loop generic;
+    Loop avx2;
+
+    bool fma() const { return name.find("fma") != std::string_view::npos; }
+    int sign() const { return name.back() == 'f' ? -1 : 1; }
+    std::string_view variant() const
+    {
+        std::string_view v = name.substr(0, name.size() - 2);
+        return v.substr(v.rfind('_') + 1);
+    }
+    std::vector<long> admissible_m() const
+    {
+        if (variant() == "u1")
+            return {1};
+        if (variant() == "u4")
+            return {4};
+        return {1, 2, 4, 8, 16, 32};
+    }
+};
+
+#ifdef KORVA_HAVE_AVX2
+#define KORVA_AVX2_LOOP(name) korva_avx2::name
+#else
+#define KORVA_AVX2_LOOP(name) nullptr
+#endif
+#define KORVA_KERNEL_ROW(radix, name)                                                      \
+    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name)},
+const Kernel kKernels[] = {KORVA_PASS_LOOPS(KORVA_KERNEL_ROW)};
+
+bool have_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// A twiddle table of n entries in the kernel's form.
+std::vector<Complex> table_for(const Kernel &kernel, long n)
+{
+    std::vector<Complex> table(n);
+    korva_plan_1d plan{};
+    plan.n = static_cast<int32_t>(n);
+    plan.table = reinterpret_cast<korva_complex *>(table.data());
+    (kernel.fma() ? korva_fma_table : korva_normal_table)(&plan);
+    return table;
+}
+
+// dst[s l m + j m + k] = sum_t src[(r j + t) m + k] w(t j m) v^(s t).
+Signal pass_formula(const Signal &src, int r, long m, long l, int sign)
+{
+    const long n = r * l * m;
+    const std::vector<LongComplex> w = roots(n, sign);
+    Signal dst(n);
+    for (long j = 0; j < l; ++j)
+        for (long k = 0; k < m; ++k)
+            for (long s = 0; s < r; ++s) {
+                LongComplex sum = 0;
+                for (long t = 0; t < r; ++t) {
+                    const Complex &x = src[(r * j + t) * m + k];
+                    sum += LongComplex(x.real(), x.imag()) * w[(t * j * m) % n] *
+                           w[(s * t * l * m) % n];
+                }
+                dst[s * l * m + j * m + k] =
+                    Complex(static_cast<double>(sum.real()), static_cast<double>(sum.imag()));
+            }
+    return dst;
+}
+
+korva::PassArgs pass_args(int r, const Signal &src, Signal &dst, std::vector<Complex> &table,
+                          long m, long l)
+{
+    korva::PassArgs a{};
+    for (int t = 0; t < r; ++t) {
+        a.in[t] = reinterpret_cast<const double *>(src.data() + t * m);
+        a.out[t] = reinterpret_cast<double *>(dst.data() + t * l * m);
+    }
+    a.table = reinterpret_cast<const double *>(table.data());
+    a.tq = reinterpret_cast<const double *>(table.data() + 3 * r * l * m / 4);
+    a.m = m;
+    a.l = l;
+    return a;
+}
+
+// Runs one build of a kernel: the exported entry when loop is null.
+void run(const Kernel &kernel, Loop loop, const Signal &src, Signal &dst,
+         std::vector<Complex> &table, long m, long l)
+{
+    if (loop == nullptr)
+        kernel.entry(reinterpret_cast<korva_complex *>(const_cast<Complex *>(src.data())),
+                     reinterpret_cast<korva_complex *>(dst.data()),
+                     reinterpret_cast<korva_complex *>(table.data()), static_cast<int32_t>(m),
+                     static_cast<int32_t>(l));
+    else
+        loop(pass_args(kernel.radix, src, dst, table, m, l));
+}
+
+class EveryKernel : public testing::TestWithParam<Kernel> {};
+
+TEST_P(EveryKernel, AgreesWithThePassFormula)
+{
+    const Kernel &kernel = GetParam();
+    std::vector<std::pair<const char *, Loop>> builds = {{"entry", nullptr},
+                                                         {"generic", kernel.generic}};
+    if (kernel.avx2 != nullptr && have_avx2())
+        builds.push_back({"avx2", kernel.avx2});
+    for (const auto &[build, loop] : builds)
+        for (long m : kernel.admissible_m())
+            for (long l : {1L, 2L, 4L}) {
+                SCOPED_TRACE(std::string(build) + " m = " + std::to_string(m) +
+                             " l = " + std::to_string(l));
+                const long n = kernel.radix * l * m;
+                std::vector<Complex> table = table_for(kernel, n);
+                const Signal src = random_signal(n, n + m);
+                Signal dst(n);
+                run(kernel, loop, src, dst, table, m, l);
+                const Signal expected = pass_formula(src, kernel.radix, m, l, kernel.sign());
+                EXPECT_LT(relative_difference(dst, expected), 4e-16);
+                if (l == 1) { // a first pass may run in place
+                    Signal data = src;
+                    run(kernel, loop, data, data, table, m, l);
+                    EXPECT_EQ(data, dst) << "in place";
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(kKernels),
+                         [](const testing::TestParamInfo<Kernel> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Kernels, NormalRadix4U1ReadsOnlyTheFirstLEntries)
+{
+    for (const Kernel &kernel : kKernels) {
+        if (kernel.radix != 4 || kernel.fma() || kernel.variant() != "u1")
+            continue;
+        SCOPED_TRACE(std::string(kernel.name));
+        const long l = 16, n = 4 * l;
+        std::vector<Complex> table = table_for(kernel, n);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (long q = l; q < n; ++q)
+            table[q] = Complex(nan, nan);
+        const Signal src = random_signal(n, 1);
+        Signal dst(n);
+        run(kernel, nullptr, src, dst, table, 1, l);
+        EXPECT_LT(relative_difference(dst, pass_formula(src, 4, 1, l, kernel.sign())), 4e-16);
+    }
+}
+
+TEST(Kernels, MultiplyAddGroupZeroIsTheUntwiddledDft)
+{
+    for (const Kernel &kernel : kKernels) {
+        if (!kernel.fma() || kernel.variant() != "n")
+            continue;
+        SCOPED_TRACE(std::string(kernel.name));
+        const long m = 16, n = kernel.radix * m;
+        std::vector<Complex> table = table_for(kernel, n);
+        const Signal src = random_signal(n, 2);
+        Signal dst(n);
+        run(kernel, nullptr, src, dst, table, m, 1);
+        EXPECT_LT(relative_difference(dst, pass_formula(src, kernel.radix, m, 1, kernel.sign())),
+                  4e-16);
+    }
+}
+
+} // namespace

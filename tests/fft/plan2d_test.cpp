@@ -1,0 +1,153 @@
+// The 2-D planner and executors: columns then rows, the preserving executor,
+// leading dimensions, shared sub-plans and refused sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fft_reference.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// Element (r, c) at r + c ld.
+Signal columns_then_rows(const Signal &a, long nx, long ny, long ld, int sign)
+{
+    Signal result = a;
+    for (long c = 0; c < ny; ++c) {
+        Signal column(a.begin() + c * ld, a.begin() + c * ld + nx);
+        column = naive_dft(column, sign);
+        std::copy(column.begin(), column.end(), result.begin() + c * ld);
+    }
+    for (long r = 0; r < nx; ++r) {
+        Signal row(ny);
+        for (long c = 0; c < ny; ++c)
+            row[c] = result[r + c * ld];
+        row = naive_dft(row, sign);
+        for (long c = 0; c < ny; ++c)
+            result[r + c * ld] = row[c];
+    }
+    return result;
+}
+
+// Only the elements of the matrix, not the padding below it.
+double matrix_error(const Signal &got, const Signal &want, long nx, long ny, long ld)
+{
+    Signal g, w;
+    for (long c = 0; c < ny; ++c)
+        for (long r = 0; r < nx; ++r) {
+            g.push_back(got[r + c * ld]);
+            w.push_back(want[r + c * ld]);
+        }
+    return relative_difference(g, w);
+}
+
+struct Shape {
+    long nx, ny, ld;
+};
+
+class TwoDimensional : public testing::TestWithParam<Shape> {};
+
+TEST_P(TwoDimensional, EqualsColumnsThenRows)
+{
+    const Shape s = GetParam();
+    const long size = s.ld * s.ny;
+    for (int sign : {-1, 1})
+        for (uint32_t flags : {0u, unsigned{KORVA_PRESERVE_INPUT}, unsigned{KORVA_ESTIMATE}}) {
+            SCOPED_TRACE("sign " + std::to_string(sign) + ", flags " + std::to_string(flags));
+            const Signal a = random_signal(size, s.nx * 100 + s.ny);
+            Signal in = a, out(size);
+            korva_plan *plan = korva_plan_dft_2d(s.nx, s.ny, s.ld, as_korva(in), as_korva(out),
+                                                 sign, flags);
+            ASSERT_NE(plan, nullptr);
+            EXPECT_NE(plan->executor, nullptr);
+            in = a;
+            korva_execute_dft(plan, as_korva(in), as_korva(out));
+            if (flags & KORVA_PRESERVE_INPUT) {
+                EXPECT_EQ(in, a);
+            }
+            EXPECT_LT(matrix_error(out, columns_then_rows(a, s.nx, s.ny, s.ld, sign), s.nx, s.ny,
+                                   s.ld),
+                      1e-13);
+            korva_destroy_plan(plan);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TwoDimensional,
+                         testing::Values(Shape{4, 8, 4}, Shape{8, 4, 8}, Shape{16, 16, 16},
+                                         Shape{8, 4, 11}, Shape{1, 8, 1}, Shape{8, 1, 8},
+                                         Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64}),
+                         [](const testing::TestParamInfo<Shape> &info) {
+                             return std::to_string(info.param.nx) + "x" +
+                                    std::to_string(info.param.ny) + "_ld" +
+                                    std::to_string(info.param.ld);
+                         });
+
+TEST(TwoDimensionalPlan, SquarePlansHoldOneSubPlan)
+{
+    Signal in(64), out(64);
+    korva_plan *plan = korva_plan_dft_2d(8, 8, 8, as_korva(in), as_korva(out), -1, 0);
+    EXPECT_EQ(plan->plan_x, plan->plan_y);
+    EXPECT_EQ(plan->plan_z, nullptr);
+    EXPECT_EQ(plan->nz, 0);
+    korva_destroy_plan(plan); // must release the shared sub-plan once
+}
+
+TEST(TwoDimensionalPlan, InPlaceRecordsTheInputAsOutput)
+{
+    Signal a = random_signal(32, 8), in = a;
+    korva_plan *plan = korva_plan_dft_2d(4, 8, 4, as_korva(in), nullptr, -1, KORVA_INPLACE);
+    EXPECT_EQ(plan->out, plan->in);
+    in = a;
+    korva_execute_dft(plan, as_korva(in), as_korva(in));
+    EXPECT_LT(relative_difference(in, columns_then_rows(a, 4, 8, 4, -1)), 1e-13);
+    korva_destroy_plan(plan);
+}
+
+TEST(TwoDimensionalPlan, VerboseTraceTimesTheFourExecutors)
+{
+    Signal in(32), out(32);
+    CaptureStdout();
+    korva_plan *plan =
+        korva_plan_dft_2d(4, 8, 4, as_korva(in), as_korva(out), -1, KORVA_VERBOSE | KORVA_ESTIMATE);
+    const std::string trace = GetCapturedStdout();
+    size_t at = 0;
+    for (const char *label : {"Block-Block : ", "Block-Cyclic : ", "Cyclic-Block : ",
+                              "Cyclic-Cyclic : "}) {
+        at = trace.find(label, at);
+        EXPECT_NE(at, std::string::npos) << label << " in\n" << trace;
+    }
+    korva_destroy_plan(plan);
+}
+
+// A plan left without an executor (every timed trial too slow) still
+// transforms both dimensions.
+TEST(TwoDimensionalPlan, MissingExecutorFallsBackToBothDimensions)
+{
+    const Signal a = random_signal(32, 12);
+    Signal in = a, out(32);
+    korva_plan *plan = korva_plan_dft_2d(4, 8, 4, as_korva(in), as_korva(out), 1, 0);
+    plan->executor = nullptr;
+    in = a;
+    korva_execute_dft(plan, as_korva(in), as_korva(out));
+    EXPECT_LT(relative_difference(out, columns_then_rows(a, 4, 8, 4, 1)), 1e-13);
+    korva_destroy_plan(plan);
+}
+
+TEST(TwoDimensionalPlan, RefusesSizesThatAreNotPowersOfTwo)
+{
+    struct Case {
+        int32_t nx, ny;
+        int32_t refused;
+    };
+    for (const Case &c : {Case{3, 4, 3}, Case{4, 6, 6}, Case{0, 4, 0}, Case{4, -2, -2}}) {
+        Signal in(64), out(64);
+        CaptureStdout();
+        korva_plan *plan = korva_plan_dft_2d(c.nx, c.ny, 4, as_korva(in), as_korva(out), -1, 0);
+        EXPECT_EQ(GetCapturedStdout(), "n=" + std::to_string(c.refused) + ": not supported.\n");
+        EXPECT_EQ(plan, nullptr);
+    }
+}
+
+} // namespace
