@@ -59,4 +59,12 @@ TEST_F(ExecuteParse, RejectedTextRunsNoStatement)
     EXPECT_EQ(server.out().find("refused_a"), std::string::npos);
 }
 
+TEST_F(ExecuteParse, ModuleSignaturesAreAccepted)
+{
+    Connection c(server.port());
+    c.handshake();
+    EXPECT_EQ(server.err().find("illegal signature"), std::string::npos) << server.err();
+    EXPECT_EQ(server.err().find("parser_signature"), std::string::npos) << server.err();
+}
+
 } // namespace
