@@ -1,0 +1,58 @@
+// A Fortran program that uses the Fortran entry points, run against the
+// real server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "velm/client.h"
+#include "velm_test_server.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun run(const std::string &command)
+{
+    ProgramRun r;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, got);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(FortranProgram, RoundTripsEveryKindAndPrecision)
+{
+    velmtest::Server server;
+    ASSERT_TRUE(server.started()) << server.err();
+    setenv("USERPROFILE", server.dir().c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+
+    // A vector from a C caller for the program to fetch.
+    ASSERT_EQ(VELM_INIT(), 0);
+    double v[3] = {1, 2, 3};
+    client_object obj{};
+    obj.kind = VELM_KIND_COLUMN_VECTOR;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.vector_length = 3;
+    obj.data = v;
+    ASSERT_EQ(VELM_PUT("fromc", &obj), 0);
+    ASSERT_EQ(VELM_FINALIZE(), 0);
+
+    ProgramRun r = run(FORTRAN_ROUNDTRIP_PATH);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("round trips: ok"), std::string::npos) << r.output;
+    // VELM_DEBUG=0: only the error lines of the deliberate failures remain.
+    EXPECT_EQ(r.output.find("Request:"), std::string::npos) << r.output;
+}
+
+}  // namespace
