@@ -1,5 +1,5 @@
-// A Fortran program that uses the Fortran entry points, run against the
-// real server.
+// Programs that use the client library, run against the real server: the
+// Fortran test program and the demo client.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 struct ProgramRun {
     int status = -1;
-    std::string output;
+    std::string output;  // standard output and standard error
 };
 
 ProgramRun run(const std::string &command)
@@ -30,13 +30,21 @@ ProgramRun run(const std::string &command)
     return r;
 }
 
-TEST(FortranProgram, RoundTripsEveryKindAndPrecision)
-{
-    velmtest::Server server;
-    ASSERT_TRUE(server.started()) << server.err();
-    setenv("USERPROFILE", server.dir().c_str(), 1);
-    setenv("VELM_DEBUG", "0", 1);
+// A server whose rendezvous file the programs find.
+class Programs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.started()) << server_.err();
+        setenv("USERPROFILE", server_.dir().c_str(), 1);
+        setenv("VELM_DEBUG", "0", 1);
+    }
 
+    velmtest::Server server_;
+};
+
+TEST_F(Programs, FortranRoundTripsEveryKindAndPrecision)
+{
     // A vector from a C caller for the program to fetch.
     ASSERT_EQ(VELM_INIT(), 0);
     double v[3] = {1, 2, 3};
@@ -53,6 +61,15 @@ TEST(FortranProgram, RoundTripsEveryKindAndPrecision)
     EXPECT_NE(r.output.find("round trips: ok"), std::string::npos) << r.output;
     // VELM_DEBUG=0: only the error lines of the deliberate failures remain.
     EXPECT_EQ(r.output.find("Request:"), std::string::npos) << r.output;
+}
+
+TEST_F(Programs, DemoPrintsWhatItComputed)
+{
+    ProgramRun r = run(DEMO_PATH);
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char *expected : {"c =\n    2\n    4\n    6\n    8\n", "d =\n    2\n    3\n",
+                                 "At =\n    1 2 3\n    4 5 6\n", "n =\n    4\n"})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in\n" << r.output;
 }
 
 }  // namespace
