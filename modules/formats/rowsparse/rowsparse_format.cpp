@@ -1,0 +1,198 @@
+// The format's life-cycle operations: create, free, duplicate, widen the
+// precision, convert to dense and print; and the operation table.
+#include <cinttypes>
+#include <complex>
+#include <cstdlib>
+#include <cstring>
+
+#include "rowsparse_format.h"
+
+namespace rowsparse {
+
+namespace {
+
+constexpr const char *unit = "rowsparse_format";
+
+using velm_elements::with_element_type;
+
+// The widenings of the precision join.
+bool is_widening(int from, int to)
+{
+    switch (from) {
+    case VELM_PREC_INT:
+        return to == VELM_PREC_FLOAT || to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX ||
+               to == VELM_PREC_DOUBLE_COMPLEX || to == VELM_PREC_LONG;
+    case VELM_PREC_LONG: return to == VELM_PREC_DOUBLE || to == VELM_PREC_DOUBLE_COMPLEX;
+    case VELM_PREC_FLOAT:
+        return to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX || to == VELM_PREC_DOUBLE_COMPLEX;
+    case VELM_PREC_DOUBLE:
+    case VELM_PREC_COMPLEX: return to == VELM_PREC_DOUBLE_COMPLEX;
+    default: return false;
+    }
+}
+
+template <class From, class To> To widen(From value)
+{
+    if constexpr (velm_elements::is_complex_v<From> && velm_elements::is_complex_v<To>)
+        return To(value.real(), value.imag());
+    else if constexpr (velm_elements::is_complex_v<To>)
+        return To(static_cast<typename To::value_type>(value), 0);
+    else if constexpr (!velm_elements::is_complex_v<From>)
+        return static_cast<To>(value);
+    else
+        return To{}; // never reached: no widening drops an imaginary part
+}
+
+void widen_values(int from, int to, const void *source, void *target, int32_t count)
+{
+    with_element_type(from, 0, [&](auto from_tag) {
+        using From = typename decltype(from_tag)::type;
+        return with_element_type(to, 0, [&](auto to_tag) {
+            using To = typename decltype(to_tag)::type;
+            const From *in = static_cast<const From *>(source);
+            To *out = static_cast<To *>(target);
+            for (int32_t k = 0; k < count; ++k) out[k] = widen<From, To>(in[k]);
+            return 0;
+        });
+    });
+}
+
+void indent_by(FILE *stream, int indent)
+{
+    for (int level = 0; level < indent; ++level) fputs("  ", stream);
+}
+
+void print_entry(FILE *stream, int precision, const void *values, int32_t k, int32_t i,
+                 int32_t j)
+{
+    switch (precision) {
+    case VELM_PREC_FLOAT:
+        fprintf(stream, "v.s[%d,%d] = %e\n", i, j, (double)static_cast<const float *>(values)[k]);
+        break;
+    case VELM_PREC_DOUBLE:
+        fprintf(stream, "v.d[%d,%d] = %e\n", i, j, static_cast<const double *>(values)[k]);
+        break;
+    case VELM_PREC_COMPLEX: {
+        const float *c = static_cast<const float *>(values) + 2 * (int64_t)k;
+        fprintf(stream, "v.c[%d,%d] = %e%+ei\n", i, j, (double)c[0], (double)c[1]);
+        break;
+    }
+    case VELM_PREC_DOUBLE_COMPLEX: {
+        const double *z = static_cast<const double *>(values) + 2 * (int64_t)k;
+        fprintf(stream, "v.z[%d,%d] = %e%+ei\n", i, j, z[0], z[1]);
+        break;
+    }
+    case VELM_PREC_INT:
+        fprintf(stream, "v.i[%d,%d] = %d\n", i, j, static_cast<const int32_t *>(values)[k]);
+        break;
+    case VELM_PREC_LONG:
+        fprintf(stream, "v.l[%d,%d] = %lld\n", i, j,
+                (long long)static_cast<const int64_t *>(values)[k]);
+        break;
+    default: trap(unit, __LINE__); break;
+    }
+}
+
+} // namespace
+
+int proc_new(velm_object *object)
+{
+    crs_record *record = velm_crs_allocate(object->precision, rows_of(object), 0);
+    if (!record) return -1;
+    memset(record->row_ptr, 0, ((size_t)rows_of(object) + 1) * sizeof(int32_t));
+    object->u.matrix.storage = record;
+    return 0;
+}
+
+int proc_free(velm_object *object)
+{
+    crs_record *record = record_of(object);
+    if (!record) return -1;
+    release_record(record);
+    return 0;
+}
+
+int proc_dup(velm_object *source, velm_object *destination, int copy)
+{
+    const crs_record *from = record_of(source);
+    crs_record *to = velm_crs_allocate(source->precision, rows_of(source), from->nnz);
+    if (!to) return -1;
+    if (copy) {
+        const size_t rows = (size_t)rows_of(source);
+        memcpy(to->row_ptr, from->row_ptr, (rows + 1) * sizeof(int32_t));
+        const size_t count = (size_t)from->nnz;
+        memcpy(to->col_idx, from->col_idx, count * sizeof(int32_t));
+        if (to->values)
+            memcpy(to->values, from->values, count * (size_t)velm_element_size(source->precision));
+    }
+    destination->u.matrix.storage = to;
+    return 0;
+}
+
+// Leaving the values in the old precision while the server relabels the
+// object would corrupt it, so a pair that is no widening fails.
+int proc_pconv(velm_object *object, int precision)
+{
+    if (object->precision == precision) return 0;
+    if (!is_widening(object->precision, precision)) {
+        trap(unit, __LINE__);
+        return -1;
+    }
+    crs_record *record = record_of(object);
+    const size_t room = record->nnz > 0 ? (size_t)record->nnz : 1;
+    void *converted = malloc(room * (size_t)velm_element_size(precision));
+    if (!converted) return -1;
+    widen_values(object->precision, precision, record->values, converted, record->nnz);
+    free(record->values);
+    record->values = converted;
+    return 0;
+}
+
+int proc_to_dense(velm_object *source, velm_object *destination)
+{
+    printf("rowsparse: velm_crs_to_dense(0x%lx, 0x%lx)\n", address(source), address(destination));
+    const format_proc_table *table = velm_find_format_proc_table(destination->format_id);
+    if (!table) return -1;
+    if (!table->proc_new) {
+        fputs("rowsparse: proc_new() not found", stderr);
+        return -1;
+    }
+    if (table->proc_new(destination) < 0) {
+        fputs("rowsparse: proc_new() failed", stderr);
+        return -1;
+    }
+    const crs_record *record = record_of(source);
+    void *dense = static_cast<dense_storage *>(destination->u.matrix.storage)->values;
+    const int64_t rows = rows_of(source);
+    const bool known = with_element_type(destination->precision, false, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *values = values_of<T>(record);
+        T *out = static_cast<T *>(dense);
+        for (int32_t i = 0; i < rows_of(source); ++i)
+            for (int32_t k = record->row_ptr[i]; k < record->row_ptr[i + 1]; ++k)
+                out[i + rows * record->col_idx[k]] = values[k];
+        return true;
+    });
+    if (!known) trap(unit, __LINE__);
+    return 0;
+}
+
+int proc_pprint(FILE *stream, velm_object *object, int indent)
+{
+    const crs_record *record = record_of(object);
+    for (int32_t i = 0; i < rows_of(object); ++i)
+        for (int32_t k = record->row_ptr[i]; k < record->row_ptr[i + 1]; ++k) {
+            indent_by(stream, indent);
+            print_entry(stream, object->precision, record->values, k, i, record->col_idx[k]);
+        }
+    return 0;
+}
+
+} // namespace rowsparse
+
+extern "C" VELM_EXPORT const format_proc_table velm_crs_proc_table = {
+    rowsparse::proc_new,      rowsparse::proc_recv,  rowsparse::proc_send,
+    rowsparse::proc_free,     rowsparse::proc_dup,   rowsparse::proc_pconv,
+    rowsparse::proc_to_dense, nullptr,               nullptr,
+    rowsparse::proc_subscript, rowsparse::proc_pprint,
+};

@@ -1,0 +1,52 @@
+// Helpers shared by the units of the rowsparse module.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "velm/crs_record.h"
+#include "velm_elements/element_types.h"
+
+namespace rowsparse {
+
+// "*** should not reach here (unit, line N)" on standard error.
+void trap(const char *unit, int line);
+
+// A formatted line on standard error, written exactly as given.
+void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+inline unsigned long address(const void *p) { return (unsigned long)(uintptr_t)p; }
+
+inline crs_record *record_of(const velm_object *matrix)
+{
+    return static_cast<crs_record *>(matrix->u.matrix.storage);
+}
+
+inline int32_t rows_of(const velm_object *m) { return m->u.matrix.rows; }
+inline int32_t cols_of(const velm_object *m) { return m->u.matrix.cols; }
+
+// True when the object is a matrix whose format is exactly "VELM:CRS".
+bool is_crs_matrix(const velm_object *object);
+int crs_format_id();
+
+// The largest byte count an object may take (the machine's memory): sizes
+// from outside beyond it are refused before anything is allocated.
+int64_t max_bytes();
+
+// Frees a record and its arrays (null allowed).
+void release_record(crs_record *record);
+
+// A new matrix object of this format carrying record (taken over); null,
+// with the record released, when the object cannot be made.
+velm_object *new_crs_matrix(int precision, int format_id, int32_t rows, int32_t cols,
+                            crs_record *record);
+
+// Shrinks values and col_idx to max(count, 1) elements; false when that fails.
+bool shrink_record(crs_record *record, int precision, int32_t count);
+
+template <class T> T *values_of(const crs_record *record)
+{
+    return static_cast<T *>(record->values);
+}
+
+} // namespace rowsparse

@@ -1,0 +1,14 @@
+// The module's operator, function and procedure tables.
+#pragma once
+
+#include "velm/velm.h"
+#include "velm/crs_record.h"
+
+namespace rowsparse {
+
+const unary_op_entry *unary_op_table();
+const binary_op_entry *binary_op_table();
+const function_entry *function_table();
+const function_entry *procedure_table();
+
+} // namespace rowsparse

@@ -1,0 +1,154 @@
+// The format's pieces on the wire: nnz as a size field, the row pointers and
+// column indices in the client's index origin, then the values. A received
+// matrix is checked before anything uses it: row pointers must start at 0,
+// never decrease and end at nnz, and every column must lie within the
+// matrix; a matrix that breaks this is a failed transfer.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "rowsparse_format.h"
+
+namespace rowsparse {
+
+namespace {
+
+constexpr const char *unit = "rowsparse_format";
+
+struct record_deleter {
+    void operator()(crs_record *record) const { release_record(record); }
+};
+using owned_record = std::unique_ptr<crs_record, record_deleter>;
+
+// Items of 32 or 64 bits per value and how many per value; 0 bits for an
+// unknown precision.
+void item_layout(int precision, int *bits, int *per_value)
+{
+    *per_value = precision == VELM_PREC_COMPLEX || precision == VELM_PREC_DOUBLE_COMPLEX ? 2 : 1;
+    switch (precision) {
+    case VELM_PREC_FLOAT:
+    case VELM_PREC_INT:
+    case VELM_PREC_COMPLEX: *bits = 32; break;
+    case VELM_PREC_DOUBLE:
+    case VELM_PREC_LONG:
+    case VELM_PREC_DOUBLE_COMPLEX: *bits = 64; break;
+    default: *bits = 0; break;
+    }
+}
+
+int recv_values(int sock, void *values, int precision, int32_t nnz)
+{
+    int bits, per;
+    item_layout(precision, &bits, &per);
+    const size_t items = (size_t)nnz * (size_t)per;
+    if (bits == 32) return recv_32_array(sock, values, items, 0);
+    if (bits == 64) return recv_64_array(sock, values, items, 0);
+    trap(unit, __LINE__);
+    return 0;
+}
+
+int send_values(int sock, const void *values, int precision, int32_t nnz)
+{
+    int bits, per;
+    item_layout(precision, &bits, &per);
+    const size_t items = (size_t)nnz * (size_t)per;
+    if (bits == 32) return send_32_array(sock, values, items, 0);
+    if (bits == 64) return send_64_array(sock, values, items, 0);
+    trap(unit, __LINE__);
+    return 0;
+}
+
+// A count of entries whose arrays the machine could hold at all.
+bool plausible_nnz(int32_t nnz, int precision)
+{
+    const int64_t per_entry = (int64_t)velm_element_size(precision) + (int64_t)sizeof(int32_t);
+    return nnz >= 0 && (int64_t)nnz <= max_bytes() / per_entry;
+}
+
+// Shifts the received row pointers to 0-based and checks them.
+bool take_row_pointers(int32_t *row_ptr, int32_t rows, int32_t nnz, int origin)
+{
+    int64_t previous = 0;
+    for (int32_t i = 0; i <= rows; ++i) {
+        const int64_t p = (int64_t)row_ptr[i] - origin;
+        if (p < previous || p > nnz || (i == 0 && p != 0)) return false;
+        row_ptr[i] = (int32_t)p;
+        previous = p;
+    }
+    return previous == nnz;
+}
+
+bool take_columns(int32_t *col_idx, int32_t nnz, int32_t cols, int origin)
+{
+    for (int32_t k = 0; k < nnz; ++k) {
+        const int64_t c = (int64_t)col_idx[k] - origin;
+        if (c < 0 || c >= cols) return false;
+        col_idx[k] = (int32_t)c;
+    }
+    return true;
+}
+
+} // namespace
+
+int proc_recv(int sock, velm_object *object)
+{
+    const int32_t rows = rows_of(object), cols = cols_of(object);
+    int32_t nnz = 0;
+    if (recv_size(sock, &nnz) < 0) return -1;
+    if (!plausible_nnz(nnz, object->precision)) {
+        report("rowsparse: invalid number of entries %d\n", nnz);
+        return -1;
+    }
+    if (send_ack(sock) < 0) return -1;
+    owned_record record(velm_crs_allocate(object->precision, rows, nnz));
+    if (!record) return -1;
+    const int origin = velm_get_origin();
+
+    if (recv_32_array(sock, record->row_ptr, (size_t)rows + 1, 0) < 0) return -1;
+    if (!take_row_pointers(record->row_ptr, rows, nnz, origin)) {
+        report("rowsparse: invalid row pointers\n");
+        return -1;
+    }
+    if (send_ack(sock) < 0) return -1;
+
+    if (recv_32_array(sock, record->col_idx, (size_t)nnz, 0) < 0) return -1;
+    if (!take_columns(record->col_idx, nnz, cols, origin)) {
+        report("rowsparse: column index outside the matrix\n");
+        return -1;
+    }
+    if (send_ack(sock) < 0) return -1;
+
+    if (recv_values(sock, record->values, object->precision, nnz) < 0) return -1;
+    object->u.matrix.storage = record.release();
+    velm_crs_sort(object);
+    return 0;
+}
+
+int proc_send(int sock, velm_object *object)
+{
+    const crs_record *record = record_of(object);
+    const int32_t rows = rows_of(object);
+    send_size(sock, &record->nnz);
+    recv_ack(sock);
+    const int origin = velm_get_origin();
+    if (origin == 0) {
+        send_32_array(sock, record->row_ptr, (size_t)rows + 1, 0);
+        recv_ack(sock);
+        send_32_array(sock, record->col_idx, (size_t)record->nnz, 0);
+        recv_ack(sock);
+    } else {
+        // Shifted copies, so that the record itself stays 0-based.
+        std::vector<int32_t> shifted(record->row_ptr, record->row_ptr + (size_t)rows + 1);
+        for (int32_t &p : shifted) p += origin;
+        send_32_array(sock, shifted.data(), shifted.size(), 0);
+        recv_ack(sock);
+        shifted.assign(record->col_idx, record->col_idx + record->nnz);
+        for (int32_t &c : shifted) c += origin;
+        send_32_array(sock, shifted.data(), shifted.size(), 0);
+        recv_ack(sock);
+    }
+    send_values(sock, record->values, object->precision, record->nnz);
+    return 0;
+}
+
+} // namespace rowsparse
