@@ -59,6 +59,10 @@ void print_vector_elements(const velm_object *v, int indent)
 {
     int32_t n = v->u.vector.length;
     const void *data = v->u.vector.data;
+    if (velm_element_size(v->precision) == 0) {
+        velm::trap(unit, __LINE__);
+        return;
+    }
     for (int32_t k = 0; k < n; ++k) {
         indent_by(indent);
         switch (v->precision) {
@@ -85,6 +89,10 @@ void print_cubic_elements(const velm_object *c, int indent)
 {
     const int32_t d0 = c->u.cubic.d0, d1 = c->u.cubic.d1, d2 = c->u.cubic.d2;
     const void *data = c->u.cubic.data;
+    if (velm_element_size(c->precision) == 0) {
+        velm::trap(unit, __LINE__);
+        return;
+    }
     int64_t p = 0;
     for (int32_t i = 0; i < d0; ++i)
         for (int32_t k = 0; k < d2; ++k)
@@ -115,6 +123,44 @@ void print_cubic_elements(const velm_object *c, int indent)
                 default: velm::trap(unit, __LINE__); return;
                 }
             }
+}
+
+void print_scalar(const velm_object *o, int indent)
+{
+    const unsigned long at = address(o);
+    if (velm_element_size(o->precision) == 0) {
+        velm::trap(unit, __LINE__);
+        return;
+    }
+    indent_by(indent);
+    switch (o->precision) {
+    case VELM_PREC_FLOAT: printf("float: %e (0x%lx)\n", o->u.scalar.s, at); break;
+    case VELM_PREC_DOUBLE: printf("double: %e (0x%lx)\n", o->u.scalar.d, at); break;
+    case VELM_PREC_COMPLEX:
+        printf("complex: %e%+ei (0x%lx)\n", o->u.scalar.c[0], o->u.scalar.c[1], at);
+        break;
+    case VELM_PREC_DOUBLE_COMPLEX:
+        printf("double complex: %e%+ei (0x%lx)\n", o->u.scalar.z[0], o->u.scalar.z[1], at);
+        break;
+    case VELM_PREC_INT: printf("int: %d (0x%lx)\n", o->u.scalar.i, at); break;
+    default: printf("long: %lld (0x%lx)\n", (long long)o->u.scalar.l, at); break;
+    }
+}
+
+void print_matrix(const velm_object *o, int indent)
+{
+    const char *format = velm_find_format_name(o->format_id);
+    indent_by(indent);
+    printf("%ld x %ld matrix of %s in \"%s\" format (0x%lx)\n", (long)o->u.matrix.rows,
+           (long)o->u.matrix.cols, velm::precision_name(o->precision),
+           format ? format : "unknown", address(o));
+    uint64_t elements = (uint64_t)(uint32_t)o->u.matrix.rows * (uint32_t)o->u.matrix.cols;
+    const format_proc_table *table = velm_find_format_proc_table(o->format_id);
+    if (elements <= 100 && table && table->proc_pprint) {
+        fflush(stdout);
+        if (table->proc_pprint(stdout, const_cast<velm_object *>(o), indent) < 0)
+            fprintf(stderr, "proc_pprint() failed (ignore)\n");
+    }
 }
 
 } // namespace
@@ -357,49 +403,24 @@ VELM_EXPORT int velm_object_free(velm_object *o)
 VELM_EXPORT void velm_object_pprint(const velm_object *o, int indent)
 {
     const unsigned long at = address(o);
-    indent_by(indent);
     switch (o->kind) {
-    case VELM_KIND_SCALAR:
-        switch (o->precision) {
-        case VELM_PREC_FLOAT: printf("float: %e (0x%lx)\n", o->u.scalar.s, at); break;
-        case VELM_PREC_DOUBLE: printf("double: %e (0x%lx)\n", o->u.scalar.d, at); break;
-        case VELM_PREC_COMPLEX:
-            printf("complex: %e%+ei (0x%lx)\n", o->u.scalar.c[0], o->u.scalar.c[1], at);
-            break;
-        case VELM_PREC_DOUBLE_COMPLEX:
-            printf("double complex: %e%+ei (0x%lx)\n", o->u.scalar.z[0], o->u.scalar.z[1], at);
-            break;
-        case VELM_PREC_INT: printf("int: %d (0x%lx)\n", o->u.scalar.i, at); break;
-        case VELM_PREC_LONG: printf("long: %lld (0x%lx)\n", (long long)o->u.scalar.l, at); break;
-        default: velm::trap(unit, __LINE__); break;
-        }
-        break;
+    case VELM_KIND_SCALAR: print_scalar(o, indent); break;
     case VELM_KIND_RANGE:
+        indent_by(indent);
         printf("range: %d to %d (0x%lx)\n", o->u.range.start, o->u.range.end, at);
         break;
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR:
+        indent_by(indent);
         printf("%s vector, %ld elements of %s (0x%lx)\n",
                o->kind == VELM_KIND_ROW_VECTOR ? "row" : "column", (long)o->u.vector.length,
                velm::precision_name(o->precision), at);
         if (o->u.vector.length >= 1 && o->u.vector.length <= 100 && o->u.vector.data)
             print_vector_elements(o, indent);
         break;
-    case VELM_KIND_MATRIX: {
-        const char *format = velm_find_format_name(o->format_id);
-        printf("%ld x %ld matrix of %s in \"%s\" format (0x%lx)\n", (long)o->u.matrix.rows,
-               (long)o->u.matrix.cols, velm::precision_name(o->precision),
-               format ? format : "unknown", at);
-        uint64_t elements = (uint64_t)(uint32_t)o->u.matrix.rows * (uint32_t)o->u.matrix.cols;
-        const format_proc_table *table = velm_find_format_proc_table(o->format_id);
-        if (elements <= 100 && table && table->proc_pprint) {
-            fflush(stdout);
-            if (table->proc_pprint(stdout, const_cast<velm_object *>(o), indent) < 0)
-                fprintf(stderr, "proc_pprint() failed (ignore)\n");
-        }
-        break;
-    }
+    case VELM_KIND_MATRIX: print_matrix(o, indent); break;
     case VELM_KIND_CUBIC_ARRAY: {
+        indent_by(indent);
         printf("cubic_array, %ld x %ld x %ld elements of %s (0x%lx)\n", (long)o->u.cubic.d0,
                (long)o->u.cubic.d1, (long)o->u.cubic.d2, velm::precision_name(o->precision), at);
         int64_t count = 0;

@@ -40,9 +40,8 @@ const char *not_found = "404 Not Found\n";
 // and a sign allowed, digits up to the first non-digit, none reads as 0.
 long request_number(const char *text)
 {
-    char *end;
-    long value = strtol(text, &end, 10);
-    return value;
+    const std::string line(text, strcspn(text, "\n"));
+    return strtol(line.c_str(), nullptr, 10);
 }
 
 // A put or get request's name: up to the first blank, tab or newline.

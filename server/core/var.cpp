@@ -17,6 +17,7 @@ struct var_node {
 // Circular doubly linked list in insertion order; the sentinel is varlist_top.
 var_node varlist_top = {&varlist_top, &varlist_top, "", nullptr};
 long temp_counter = 0;
+constexpr long max_temp_retry_counter = 10000;
 
 var_node *find(const char *name)
 {
@@ -83,15 +84,16 @@ extern "C" VELM_EXPORT void var_free(const char *name)
 
 extern "C" char *var_add_temp(velm_object *object, char *buffer)
 {
-    // Names are never reused within one run; a name already taken (by a
-    // client's own "_TMP..." variable) moves on to the next number. Give up
-    // after a bounded search instead of ending the server.
-    for (int attempt = 0; attempt <= 10000; ++attempt) {
+    // Names are never reused within one run. A name already taken (by a
+    // client's own "_TMP..." variable) moves on to the next number while the
+    // counter is small; beyond that the statement fails, the server goes on.
+    while (true) {
         snprintf(buffer, 16, "_TMP%06ld", temp_counter++);
         if (!find(buffer)) {
             var_add(buffer, object);
             return buffer;
         }
+        if (temp_counter > max_temp_retry_counter) break;
     }
     fprintf(stderr, "max temp variables.\n");
     return nullptr;

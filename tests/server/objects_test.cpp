@@ -153,6 +153,119 @@ TEST_F(Objects, RefusesImpossibleSizes)
     EXPECT_EQ(velm_object_new_matrix(VELM_PREC_DOUBLE, 0, -1, 2), nullptr);
 }
 
+// Formats registered here: one that prints and frees, one whose operations
+// fail, one with no operations at all.
+int print_marker(FILE *stream, velm_object *, int indent)
+{
+    fprintf(stream, "%*sformat print\n", 2 * indent, "");
+    return 0;
+}
+
+int release_storage(velm_object *o)
+{
+    free(o->u.matrix.storage);
+    o->u.matrix.storage = nullptr;
+    return 0;
+}
+
+int fail_free(velm_object *)
+{
+    return -1;
+}
+
+int fail_print(FILE *, velm_object *, int)
+{
+    return -1;
+}
+
+struct TestFormats {
+    int printing, failing, bare;
+    TestFormats()
+    {
+        format_proc_table ok = {}, bad = {};
+        ok.proc_free = release_storage;
+        ok.proc_pprint = print_marker;
+        bad.proc_free = fail_free;
+        bad.proc_pprint = fail_print;
+        CaptureStdout();
+        printing = velm_register_format("test:printing", &ok);
+        failing = velm_register_format("test:failing", &bad);
+        bare = velm_register_format("test:bare", nullptr);
+        GetCapturedStdout();
+    }
+};
+
+const TestFormats &test_formats()
+{
+    static const TestFormats formats;
+    return formats;
+}
+
+TEST_F(Objects, MatricesPrintThroughTheirFormatUpToHundredElements)
+{
+    const TestFormats &f = test_formats();
+    struct Case {
+        int format;
+        int32_t rows, cols;
+        int indent;
+        std::string body, err;
+    };
+    const std::vector<Case> cases = {
+        {f.printing, 10, 10, 0, "format print\n", ""},
+        {f.printing, 4, 25, 1, "  format print\n", ""},
+        {f.printing, 10, 11, 0, "", ""},
+        {f.printing, 0, 5, 0, "format print\n", ""},
+        {f.failing, 2, 2, 0, "", "proc_pprint() failed (ignore)\n"},
+        {f.bare, 2, 2, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        velm_object *m = velm_object_new_matrix(VELM_PREC_DOUBLE, c.format, c.rows, c.cols);
+        char header[160];
+        snprintf(header, sizeof header, "%s%d x %d matrix of double in \"%s\" format (%s)\n",
+                 c.indent ? "  " : "", c.rows, c.cols, velm_find_format_name(c.format),
+                 hex(m).c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(printed(m, c.indent), header + c.body) << header;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << header;
+        free(m);
+    }
+}
+
+TEST_F(Objects, MatrixReleaseAndDuplicationFollowTheFormat)
+{
+    const TestFormats &f = test_formats();
+    CaptureStdout();
+    testing::internal::CaptureStderr();
+    velm_object *printing = velm_object_new_matrix(VELM_PREC_DOUBLE, f.printing, 2, 2);
+    printing->u.matrix.storage = malloc(8);
+    velm_object *failing = velm_object_new_matrix(VELM_PREC_DOUBLE, f.failing, 2, 2);
+    velm_object *bare = velm_object_new_matrix(VELM_PREC_DOUBLE, f.bare, 2, 2);
+    EXPECT_EQ(velm_object_duplicate(printing, 1), nullptr); // no proc_dup
+    EXPECT_EQ(velm_object_free(printing), 0);
+    EXPECT_EQ(velm_object_free(failing), -1); // stays allocated
+    EXPECT_EQ(velm_object_free(bare), 0);     // no proc_free: the record alone
+    const std::string err = testing::internal::GetCapturedStderr();
+    GetCapturedStdout();
+    EXPECT_EQ(err, "Error: proc_dup() not defined (fatal)\nError: proc_free() failed (fatal)\n");
+    free(failing);
+}
+
+TEST_F(Objects, UnknownKindsAndPrecisionsPrintOnlyTheTrapLine)
+{
+    velm_object odd = {};
+    odd.kind = 64;
+    odd.precision = VELM_PREC_DOUBLE;
+    velm_object scalar = {};
+    scalar.kind = VELM_KIND_SCALAR;
+    scalar.precision = 3;
+    for (const velm_object *o : {&odd, &scalar}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(printed(o, 2), "");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("*** should not reach here (object, line ", 0), 0u) << err;
+    }
+}
+
 TEST_F(Objects, MatrixOfUnknownFormatCannotBeFreed)
 {
     velm_object *m = velm_object_new_matrix(VELM_PREC_DOUBLE, 12345, 2, 2);
@@ -195,6 +308,38 @@ TEST_F(Objects, TemporariesSkipTakenNamesAndAreCounted)
     EXPECT_EQ(var_count_temp(), 3);
     var_free_all();
     EXPECT_EQ(var_count_temp(), 0);
+    GetCapturedStdout();
+}
+
+TEST_F(Objects, TemporaryNamesRunOutOnlyPastTheRetryLimit)
+{
+    CaptureStdout();
+    char name[16];
+    int number = -1;
+    while (number < 10000 && var_add_temp(velm_object_new_int(0), name)) {
+        number = atoi(name + 4);
+        var_free(name);
+    }
+    char taken[16];
+    snprintf(taken, sizeof taken, "_TMP%06d", number + 1);
+    var_add(taken, velm_object_new_int(1));
+    velm_object *orphan = velm_object_new_int(2);
+    testing::internal::CaptureStderr();
+    char *refused = var_add_temp(orphan, name); // the statement fails, nothing ends
+    const std::string err = testing::internal::GetCapturedStderr();
+    const int temporaries = var_count_temp();
+    char *bound = var_add_temp(orphan, name); // the next number is free
+    GetCapturedStdout();
+    ASSERT_EQ(number, 10000);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(err, "max temp variables.\n");
+    EXPECT_EQ(temporaries, 1);
+    ASSERT_NE(bound, nullptr);
+    char expected[16];
+    snprintf(expected, sizeof expected, "_TMP%06d", number + 2);
+    EXPECT_STREQ(name, expected);
+    CaptureStdout();
+    var_free_all();
     GetCapturedStdout();
 }
 

@@ -46,7 +46,9 @@ TEST_F(Protocol, ReplyBlocksAreZeroPadded)
 TEST_F(Protocol, BadSettingsAreRefused)
 {
     Connection c(server.port());
-    for (const char *r : {"V2\n", "V\n", "T0\n", "T2\n", "S5\n", "S0\n", "S\n", "Sx\n"})
+    // The number ends at the first newline: "V\n1" carries no number.
+    for (const char *r : {"V2\n", "V\n", "T0\n", "T2\n", "S5\n", "S0\n", "S\n", "Sx\n", "V\n1",
+                          "T\n1", "S\n8"})
         EXPECT_EQ(c.request(r), "400 Bad Request\n") << r;
     EXPECT_EQ(c.request("V1\n"), "200 OK\n");
 }
@@ -81,6 +83,22 @@ TEST_F(Protocol, ShortBlockEndsTheConnection)
     Connection next(server.port());
     EXPECT_EQ(next.request("V1\n"), "200 OK\n");
     EXPECT_NE(server.err().find("Error: received 31 bytes.\n"), std::string::npos);
+}
+
+TEST_F(Protocol, LeftoverTemporariesAreReportedAfterEachConnection)
+{
+    // A client's own "_TMP" names count as temporaries.
+    const char *expected[] = {"*** 1 temporary variable leaked\n",
+                              "*** 2 temporary variables leaked\n"};
+    for (int k = 0; k < 2; ++k) {
+        {
+            Connection c(server.port());
+            ASSERT_EQ(c.put("_TMP" + std::to_string(k), velmtest::scalar_int(k)), "200 OK\n");
+        }
+        Connection next(server.port()); // served once the report is out
+        ASSERT_EQ(next.request("V1\n"), "200 OK\n");
+        EXPECT_NE(server.out().find(expected[k]), std::string::npos) << server.out();
+    }
 }
 
 TEST_F(Protocol, LatencyTestEchoesHundredBytes)

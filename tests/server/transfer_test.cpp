@@ -301,3 +301,41 @@ TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
 }
 
 } // namespace
+
+// A matrix with one row or one column is stored as a vector or a scalar,
+// read through the dense format.
+struct Narrowing {
+    int32_t precision, rows, cols;
+    int32_t kind;                // what a get then answers
+    std::vector<int32_t> dims;
+};
+
+TEST(TransferWithFormats, OneRowOrColumnMatricesAreStoredAsVectorsOrScalars)
+{
+    Server server;
+    ASSERT_TRUE(server.started()) << server.err();
+    Connection c(server.port());
+    const std::vector<std::string> formats = c.handshake();
+    int32_t dense = -1;
+    for (size_t k = 0; k < formats.size(); ++k)
+        if (formats[k] == "VELM:dense (column major)") dense = (int32_t)k;
+    ASSERT_GE(dense, 0) << "the dense format is not loaded";
+    const std::vector<Narrowing> cases = {
+        {2, 1, 1, 1, {}},  {8, 1, 1, 1, {}},  {16, 1, 1, 1, {}}, {2, 1, 4, 8, {4}},
+        {4, 1, 3, 8, {3}}, {2, 4, 1, 4, {4}}, {32, 5, 1, 4, {5}},
+    };
+    int n = 0;
+    for (const Narrowing &m : cases) {
+        Value v = make(16, m.precision, {m.rows, m.cols});
+        v.format_id = dense;
+        const std::string name = "m" + std::to_string(n++);
+        ASSERT_EQ(c.put(name, v), "200 OK\n") << name;
+        Value back;
+        ASSERT_EQ(c.get(name, &back), "200 OK\n") << name;
+        EXPECT_EQ(back.kind, m.kind) << name;
+        EXPECT_EQ(back.precision, m.precision) << name;
+        EXPECT_EQ(back.format_id, 0) << name;
+        EXPECT_EQ(back.dims, m.dims) << name;
+        EXPECT_EQ(back.bytes, v.bytes) << name;
+    }
+}
