@@ -2,7 +2,9 @@
 ! points of the client library and checks that they come back unchanged.
 ! Prints one line per failure and "round trips: ok" at the end; exits with
 ! status 1 after any failure. Expects the server variable "fromc" to hold
-! the column vector [1, 2, 3] (double), put there by a C caller.
+! the column vector [1, 2, 3] (double), put there by a C caller. With the
+! argument "crs" it also puts the compressed-row matrix "sf" (1-based
+! indices) and gets it back.
 program fortran_roundtrip
   implicit none
 
@@ -41,6 +43,29 @@ program fortran_roundtrip
       integer, intent(in) :: d1, d2, d3, prec
       integer, intent(out) :: ierr
     end subroutine
+    subroutine velm_put_matrix(name, data, m, n, prec, ierr)
+      character(len=*), intent(in) :: name
+      type(*), intent(in) :: data(*)
+      integer, intent(in) :: m, n, prec
+      integer, intent(out) :: ierr
+    end subroutine
+    subroutine velm_put_matrix_crs(name, val, m, n, nnz, row_ptr, col_idx, prec, ierr)
+      character(len=*), intent(in) :: name
+      type(*), intent(in) :: val(*)
+      integer, intent(in) :: m, n, nnz, row_ptr(*), col_idx(*), prec
+      integer, intent(out) :: ierr
+    end subroutine
+    subroutine velm_get_matrix(name, data, ierr)
+      character(len=*), intent(in) :: name
+      type(*) :: data(*)
+      integer, intent(out) :: ierr
+    end subroutine
+    subroutine velm_get_matrix_crs(name, val, row_ptr, col_idx, ierr)
+      character(len=*), intent(in) :: name
+      type(*) :: val(*)
+      integer :: row_ptr(*), col_idx(*)
+      integer, intent(out) :: ierr
+    end subroutine
     subroutine velm_get_scalar(name, data, ierr)
       character(len=*), intent(in) :: name
       type(*) :: data(*)
@@ -69,6 +94,7 @@ program fortran_roundtrip
   integer, parameter :: n = 5, d1 = 2, d2 = 3, d3 = 4
   integer :: failures = 0
   integer :: ierr, p
+  character(len=8) :: option
 
   call velm_init(ierr)
   if (ierr /= 0) then
@@ -80,6 +106,9 @@ program fortran_roundtrip
     call kinds_in_precision(precs(p), sizes(p))
   end do
   call typed_values()
+  call dense_matrix()
+  call get_command_argument(1, option)
+  if (option == 'crs') call compressed_row_matrix()
   call names_and_errors()
 
   call velm_finalize(ierr)
@@ -171,6 +200,36 @@ contains
     x = 0
     call velm_get_column_vector('fromc', x, ierr)
     call check(ierr == 0 .and. all(x == [1d0, 2d0, 3d0]), 'get the vector a C caller put')
+  end subroutine
+
+  subroutine dense_matrix()
+    real(8) :: a(3, 2), b(3, 2)
+    integer :: k
+
+    a = reshape([(real(k, 8), k = 1, 6)], [3, 2])
+    call velm_put_matrix('dense', a, 3, 2, 2, ierr)
+    call check(ierr == 0, 'put dense matrix')
+    b = 0
+    call velm_get_matrix('dense', b, ierr)
+    call check(ierr == 0 .and. all(b == a), 'get dense matrix')
+  end subroutine
+
+  ! 3 x 3: [1 0 2; 0 3 0; 4 0 5], indices counted from 1.
+  subroutine compressed_row_matrix()
+    integer :: row_ptr(4) = [1, 3, 4, 6], col_idx(5) = [1, 3, 2, 1, 3]
+    complex(4) :: val(5) = [(1, 1), (2, 0), (3, 0), (4, 0), (5, -1)]
+    integer :: rp(4), ci(5)
+    complex(4) :: v(5)
+
+    call velm_put_matrix_crs('sf', val, 3, 3, 5, row_ptr, col_idx, 4, ierr)
+    call check(ierr == 0, 'put compressed-row matrix')
+    rp = 0
+    ci = 0
+    v = 0
+    call velm_get_matrix_crs('sf', v, rp, ci, ierr)
+    call check(ierr == 0, 'get compressed-row matrix')
+    call check(all(rp == row_ptr) .and. all(ci == col_idx), 'compressed-row indices from 1')
+    call check(all(v == val), 'compressed-row values')
   end subroutine
 
   subroutine names_and_errors()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "velm/client.h"
 #include "velm_test_server.h"
@@ -54,13 +55,28 @@ TEST_F(Programs, FortranRoundTripsEveryKindAndPrecision)
     obj.vector_length = 3;
     obj.data = v;
     ASSERT_EQ(VELM_PUT("fromc", &obj), 0);
+    const bool crs = velm_get_format_id(VELM_FORMAT_CRS) >= 0;
     ASSERT_EQ(VELM_FINALIZE(), 0);
 
-    ProgramRun r = run(FORTRAN_ROUNDTRIP_PATH);
+    ProgramRun r = run(std::string(FORTRAN_ROUNDTRIP_PATH) + (crs ? " crs" : ""));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("round trips: ok"), std::string::npos) << r.output;
     // VELM_DEBUG=0: only the error lines of the deliberate failures remain.
     EXPECT_EQ(r.output.find("Request:"), std::string::npos) << r.output;
+    if (!crs) return;
+
+    // The matrix the program put with indices from 1, seen from origin 0.
+    ASSERT_EQ(VELM_INIT(), 0);
+    client_object sf{};
+    ASSERT_EQ(VELM_GET(&sf, "sf"), 0);
+    ASSERT_EQ(sf.nnz, 5);
+    EXPECT_EQ(std::vector<int32_t>(sf.row_ptr, sf.row_ptr + 4), std::vector<int32_t>({0, 2, 3, 5}));
+    EXPECT_EQ(std::vector<int32_t>(sf.col_idx, sf.col_idx + 5),
+              std::vector<int32_t>({0, 2, 1, 0, 2}));
+    std::free(sf.data);
+    std::free(sf.row_ptr);
+    std::free(sf.col_idx);
+    EXPECT_EQ(VELM_FINALIZE(), 0);
 }
 
 TEST_F(Programs, DemoPrintsWhatItComputed)
