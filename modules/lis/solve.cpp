@@ -1,0 +1,144 @@
+// lis_solve: checks the options, scales the system, sets up the
+// preconditioner, runs the solver and fills the status array.
+#include <chrono>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "history.h"
+#include "lis.h"
+#include "lis_objects.h"
+#include "preconditioners.h"
+#include "scaling.h"
+#include "solve_context.h"
+
+namespace lis {
+
+namespace {
+
+using solver_fn = outcome (*)(const solve_context &, const double *, double *);
+
+solver_fn solver_for(int code) {
+  switch (code) {
+    case LIS_SOLVER_CG: return solve_cg;
+    case LIS_SOLVER_BICGSTAB: return solve_bicgstab;
+    default: return nullptr;
+  }
+}
+
+int option(const int *options, int position) { return options[position - 1]; }
+double param(const double *params, int position) { return params[position - 1]; }
+
+bool in_range(int v, int low, int high) { return v >= low && v <= high; }
+
+bool legal(const int *options, const double *params) {
+  const double tol = param(params, LIS_PARAMS_RESID);
+  return solver_for(option(options, LIS_OPTIONS_SOLVER)) &&
+         in_range(option(options, LIS_OPTIONS_PRECON), LIS_PRECON_TYPE_NONE,
+                  LIS_PRECON_TYPE_SSOR) &&
+         option(options, LIS_OPTIONS_MAXITER) >= 0 &&
+         in_range(option(options, LIS_OPTIONS_OUTPUT), LIS_PRINT_NONE, LIS_PRINT_ALL) &&
+         option(options, LIS_OPTIONS_RESTART) >= 1 && option(options, LIS_OPTIONS_ELL) >= 1 &&
+         option(options, LIS_OPTIONS_M) >= 1 &&
+         in_range(option(options, LIS_OPTIONS_SCALE), LIS_SCALE_NONE, LIS_SCALE_SYMM_DIAG) &&
+         option(options, LIS_OPTIONS_FILL) >= 0 && tol >= 0.0 && std::isfinite(tol);
+}
+
+bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x) {
+  return A && b && x && b != x && A->storage != 0 && b->n == A->n && x->n == A->n;
+}
+
+std::unique_ptr<preconditioner> make_preconditioner(const system_matrix &A, const int *options,
+                                                    const double *params) {
+  switch (option(options, LIS_OPTIONS_PRECON)) {
+    case LIS_PRECON_TYPE_JACOBI: return make_jacobi(A);
+    case LIS_PRECON_TYPE_ILU: return make_ilu(A, option(options, LIS_OPTIONS_FILL));
+    case LIS_PRECON_TYPE_SSOR: return make_ssor(A, param(params, LIS_PARAMS_SSOR_W));
+    default: return make_identity(A.n());
+  }
+}
+
+class stopwatch {
+ public:
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+struct timings {
+  double precon = 0.0;
+  double iterations = 0.0;
+};
+
+// The solve itself, once the arguments and options are known to be legal.
+outcome run(const lis_matrix_struct &A, const double *b, double *x, const double *params,
+            const int *options, timings &t) {
+  const int n = A.n;
+  const double bnorm = nrm2(n, b);
+  if (bnorm == 0.0) {
+    fill(n, 0.0, x);
+    return {LIS_SUCCESS, 0, 0.0};
+  }
+  const stopwatch setup;
+  const scaled_system system(A, b, option(options, LIS_OPTIONS_SCALE));
+  const auto M = make_preconditioner(system.matrix(), options, params);
+  t.precon = setup.seconds();
+
+  const stopwatch iterating;
+  std::vector<double> scaled_x;
+  double *unknowns = x;
+  if (system.scales_unknowns()) {
+    scaled_x.resize(static_cast<std::size_t>(n));
+    system.to_scaled(x, scaled_x.data());
+    unknowns = scaled_x.data();
+  }
+  monitor mon(nrm2(n, system.rhs()), param(params, LIS_PARAMS_RESID),
+              option(options, LIS_OPTIONS_MAXITER), option(options, LIS_OPTIONS_OUTPUT));
+  const solve_context context{system.matrix(),
+                              *M,
+                              mon,
+                              option(options, LIS_OPTIONS_RESTART),
+                              option(options, LIS_OPTIONS_ELL),
+                              option(options, LIS_OPTIONS_M),
+                              param(params, LIS_PARAMS_W)};
+  const outcome result = solver_for(option(options, LIS_OPTIONS_SOLVER))(context, system.rhs(),
+                                                                         unknowns);
+  if (system.scales_unknowns()) system.from_scaled(unknowns, x);
+  t.iterations = iterating.seconds();
+  return result;
+}
+
+}  // namespace
+
+}  // namespace lis
+
+extern "C" int lis_solve(lis_matrix A, lis_vector b, lis_vector x, const double *params,
+                         const int *options, double *status) {
+  const lis::stopwatch total;
+  lis::timings t;
+  lis::outcome result{LIS_ILL_OPTION, 0, 0.0};
+  lis::clear_history();
+  if (params && options && lis::legal_arguments(A, b, x) && lis::legal(options, params)) {
+    try {
+      result = lis::run(*A, b->values, x->values, params, options, t);
+    } catch (const lis::setup_breakdown &) {
+      result = {LIS_BREAKDOWN, 0, 1.0};
+    } catch (const std::bad_alloc &) {
+      result = {LIS_OUT_OF_MEMORY, 0, 0.0};
+    } catch (const std::length_error &) {
+      result = {LIS_OUT_OF_MEMORY, 0, 0.0};
+    }
+  }
+  if (status) {
+    status[LIS_STATUS_RET - 1] = result.code;
+    status[LIS_STATUS_ITER - 1] = result.iter;
+    status[LIS_STATUS_RESID - 1] = result.resid;
+    status[LIS_STATUS_TIMES - 1] = total.seconds();
+    status[LIS_STATUS_PTIMES - 1] = t.precon;
+    status[LIS_STATUS_ITIMES - 1] = t.iterations;
+  }
+  return result.code;
+}

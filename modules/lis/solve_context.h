@@ -1,0 +1,119 @@
+// What every solver works with: the system matrix, the preconditioner, the
+// monitor that decides convergence and keeps the history, and the solver
+// options.
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "kernels.h"
+#include "lis.h"
+
+namespace lis {
+
+// The matrix a solve iterates on: the caller's arrays or a scaled copy.
+class system_matrix {
+ public:
+  static system_matrix crs(const csr_view &A) { return system_matrix(A.n, A, nullptr); }
+  static system_matrix dense(int n, const double *a) { return system_matrix(n, {}, a); }
+
+  int n() const { return n_; }
+  bool is_dense() const { return dense_ != nullptr; }
+  void apply(const double *x, double *y) const;            // y := A*x
+  void apply_transpose(const double *x, double *y) const;  // y := A^T*x
+  // The matrix by rows; a dense matrix is converted once, keeping its
+  // nonzero elements.
+  const csr_view &rows() const;
+  // The diagonal, repeated entries summed.
+  std::vector<double> diagonal() const;
+
+ private:
+  system_matrix(int n, const csr_view &A, const double *dense) : n_(n), crs_(A), dense_(dense) {}
+
+  int n_;
+  csr_view crs_;
+  const double *dense_;
+  mutable std::vector<int> row_ptr_, col_idx_;  // rows() of a dense matrix
+  mutable std::vector<double> row_val_;
+  mutable csr_view rows_;
+};
+
+// z := M^{-1} r and z := M^{-T} r; z never aliases r.
+class preconditioner {
+ public:
+  virtual ~preconditioner() = default;
+  virtual void apply(const double *r, double *z) const = 0;
+  virtual void apply_transpose(const double *r, double *z) const = 0;
+};
+
+// How a solver ended: return code, iteration, relative residual.
+struct outcome {
+  int code;
+  int iter;
+  double resid;
+};
+
+// True when d cannot be divided by: zero, infinite or not a number.
+inline bool breaks_down(double d) { return !(std::isfinite(d) && d != 0.0); }
+
+// Convergence test (||r|| <= tol*||b||), residual history and iteration
+// lines.  A solve that ends in iteration k reports k; one that used up its
+// iterations reports maxiter + 1; the history holds one residual for each
+// completed iteration.
+class monitor {
+ public:
+  monitor(double bnorm, double tol, int maxiter, int output);
+
+  int maxiter() const { return maxiter_; }
+  // The residual of the initial guess: converged already?
+  std::optional<outcome> start(double rnorm);
+  // The residual after iteration k: converged, or a breakdown when it is
+  // not a number; nothing while the solve goes on.
+  std::optional<outcome> step(int k, double rnorm);
+  // Like step, but a residual estimate: it is recorded, and the solver
+  // confirms convergence with the true residual.
+  bool estimate_converged(int k, double estimate);
+  bool below_tolerance(double rnorm) const { return rnorm <= threshold_; }
+  outcome converged(int k, double rnorm);
+  outcome breakdown(int k) const { return {LIS_BREAKDOWN, k, last_}; }
+  outcome limit() const { return {LIS_MAXITER, maxiter_ + 1, last_}; }
+
+ private:
+  void record(int k, double resid);
+
+  double bnorm_;
+  double threshold_;
+  int maxiter_;
+  bool keep_;
+  bool print_;
+  double last_ = 1.0;
+};
+
+struct solve_context {
+  const system_matrix &A;
+  const preconditioner &M;
+  monitor &mon;
+  int restart;  // GMRES(m)
+  int ell;      // BiCGSTAB(l)
+  int m;        // Orthomin(m)
+  double omega; // SOR
+};
+
+// r := b - A*x; returns ||r||.
+double residual(const system_matrix &A, const double *b, const double *x, double *r);
+
+outcome solve_cg(const solve_context &c, const double *b, double *x);
+outcome solve_bicg(const solve_context &c, const double *b, double *x);
+outcome solve_cgs(const solve_context &c, const double *b, double *x);
+outcome solve_bicgstab(const solve_context &c, const double *b, double *x);
+outcome solve_bicgstabl(const solve_context &c, const double *b, double *x);
+outcome solve_gpbicg(const solve_context &c, const double *b, double *x);
+outcome solve_tfqmr(const solve_context &c, const double *b, double *x);
+outcome solve_orthomin(const solve_context &c, const double *b, double *x);
+outcome solve_gmres(const solve_context &c, const double *b, double *x);
+outcome solve_jacobi(const solve_context &c, const double *b, double *x);
+outcome solve_gauss_seidel(const solve_context &c, const double *b, double *x);
+outcome solve_sor(const solve_context &c, const double *b, double *x);
+
+}  // namespace lis

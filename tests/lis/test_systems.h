@@ -1,0 +1,32 @@
+// Test systems for the solver library: compressed-row matrices built in the
+// test or read from the Matrix Market folder, and a dense direct solution.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct crs_matrix {
+  int n = 0;
+  std::vector<int> ptr{0};
+  std::vector<int> col;
+  std::vector<double> val;
+};
+
+// The 5-point Laplacian on an m-by-m grid (order m*m), rows unsorted
+// (diagonal last) to exercise the solvers on file-order rows.
+crs_matrix poisson_2d(int m);
+// A Matrix Market file of the test folder, or an empty matrix (n = 0) when
+// the folder is absent.
+crs_matrix read_matrix(const std::string &name);
+std::string matrix_folder();
+
+std::vector<double> row_sums(const crs_matrix &A);
+std::vector<double> multiply(const crs_matrix &A, const std::vector<double> &x);
+// x with A x = b by LU factorisation with partial pivoting of dense A.
+std::vector<double> direct_solve(const crs_matrix &A, const std::vector<double> &b);
+double norm2(const std::vector<double> &x);
+// ||b - A x|| / ||b||
+double relative_residual(const crs_matrix &A, const std::vector<double> &x,
+                         const std::vector<double> &b);
+// max |x - y| / max |y|
+double relative_error(const std::vector<double> &x, const std::vector<double> &y);
