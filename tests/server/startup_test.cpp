@@ -1,6 +1,7 @@
 // Start-up: the log, the module path and the rendezvous file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "velm_test_server.h"
@@ -28,6 +29,23 @@ TEST(Startup, UnopenableModuleDirectoryIsLoggedAndStartupGoesOn)
               std::string::npos);
     // Each log line also went to standard error with the same stamp.
     EXPECT_NE(server.err().find(log.substr(0, log.find('\n'))), std::string::npos);
+}
+
+TEST(Startup, WithoutALogFileStartupGoesOnAndLoaderFailuresAreNotLogged)
+{
+    ServerOptions o;
+    o.module_dir = "/nonexistent-velm-dir";
+    o.prepare = [](const std::string &dir) {
+        std::filesystem::create_directory(dir + "/server.log"); // cannot be opened for writing
+    };
+    Server server(o);
+    ASSERT_TRUE(server.started());
+    Connection c(server.port());
+    EXPECT_EQ(c.request("V1\n"), "200 OK\n");
+    const std::string err = server.err();
+    EXPECT_EQ(err.rfind("Error: cannot open log file (ignored)\n", 0), 0u) << err;
+    EXPECT_EQ(err.find("load_modules"), std::string::npos) << err; // the log drops its lines
+    EXPECT_NE(err.find("Error: some of the modules may not have been loaded\n\n"), std::string::npos);
 }
 
 TEST(Startup, EmptyEntryEndsTheLoading)

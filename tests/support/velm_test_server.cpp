@@ -77,6 +77,7 @@ Server::Server(ServerOptions options)
 {
     char tmpl[] = "/tmp/velm-test-XXXXXX";
     dir_ = mkdtemp(tmpl);
+    if (options.prepare) options.prepare(dir_);
     const std::string binary =
         options.binary.empty() ? build_dir() + "/bin/velm-server" : options.binary;
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,8 @@ struct ServerOptions {
     std::vector<std::pair<std::string, std::string>> env;
     // Binary to run instead of the server (for tests of other programs).
     std::string binary;
+    // Called with the working directory before the server starts.
+    std::function<void(const std::string &dir)> prepare;
 };
 
 // A running server in its own temporary working and home directory, on a
