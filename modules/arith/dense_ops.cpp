@@ -1,8 +1,10 @@
 // Arithmetic on dense matrices: element-wise "+", "-", "*@", "/@" between two
 // matrices of one shape, and the products matrix * matrix, matrix * column
-// vector and row vector * matrix. Plain loops in column-major order.
+// vector and row vector * matrix: through BLAS for the float and complex
+// precisions, plain loops in column-major order for int and long.
 #include "arith_entries.h"
 #include "arith_support.h"
+#include "blas_calls.h"
 
 namespace arith {
 
@@ -43,6 +45,17 @@ template <class Op> int elementwise(const char *name, int argc, module_arg *argv
 // out (m x n) = a (m x p) * b (p x n), all column-major.
 template <class T> void product(const T *a, const T *b, T *out, int64_t m, int64_t p, int64_t n)
 {
+    if constexpr (blas::available<T>) {
+        if (m > 0 && p > 0 && n > 0) {
+            if (n == 1)
+                blas::gemv("N", (int)m, (int)p, a, b, out);
+            else if (m == 1)
+                blas::gemv("T", (int)p, (int)n, b, a, out);
+            else
+                blas::gemm((int)m, (int)n, (int)p, a, b, out);
+            return;
+        }
+    }
     for (int64_t j = 0; j < n; ++j) {
         T *column = out + m * j;
         for (int64_t i = 0; i < m; ++i) column[i] = T{};

@@ -42,7 +42,9 @@ void load_one(const char *directory, const std::string &name)
         velm_log("load_modules: %s: %s", strerror(errno), path.c_str());
         return;
     }
-    if (S_ISDIR(st.st_mode)) return;
+    // Directories and anything else that is not a plain file (a pipe would
+    // block the open) are skipped.
+    if (!S_ISREG(st.st_mode)) return;
     void *handle = velm_dlopen(path.c_str());
     if (!handle) {
         velm_log("load_modules: %s", velm_dlerror());

@@ -68,13 +68,12 @@ void copy_name(char *dst, const char *src, size_t size)
 }
 
 // A row's format counts only where its kind mask is exactly "matrix"; a name
-// that is not registered (yet) gives -1, which matches every format.
+// that is not registered (yet) gives -1, which matches every format. Format
+// names hold at most 63 characters, so a longer one names no format.
 int32_t resolve_format(int32_t kind_mask, const char *name)
 {
-    if (kind_mask != VELM_KIND_MATRIX || !name) return -1;
-    char bounded[64];
-    copy_name(bounded, name, sizeof bounded);
-    return velm_find_format_id(bounded);
+    if (kind_mask != VELM_KIND_MATRIX || !name || strnlen(name, 64) > 63) return -1;
+    return velm_find_format_id(name);
 }
 
 void copy_unary_rows(module_entry &m, const unary_op_entry *rows)

@@ -1,0 +1,76 @@
+// Matrix products of the float and complex precisions through BLAS (the
+// Fortran interface: every argument by reference, one hidden length for each
+// CHARACTER argument). Callers pass extents of at least 1.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <type_traits>
+
+extern "C" {
+void sgemm_(const char *, const char *, const int *, const int *, const int *, const float *,
+            const float *, const int *, const float *, const int *, const float *, float *,
+            const int *, size_t, size_t);
+void dgemm_(const char *, const char *, const int *, const int *, const int *, const double *,
+            const double *, const int *, const double *, const int *, const double *, double *,
+            const int *, size_t, size_t);
+void cgemm_(const char *, const char *, const int *, const int *, const int *,
+            const std::complex<float> *, const std::complex<float> *, const int *,
+            const std::complex<float> *, const int *, const std::complex<float> *,
+            std::complex<float> *, const int *, size_t, size_t);
+void zgemm_(const char *, const char *, const int *, const int *, const int *,
+            const std::complex<double> *, const std::complex<double> *, const int *,
+            const std::complex<double> *, const int *, const std::complex<double> *,
+            std::complex<double> *, const int *, size_t, size_t);
+void sgemv_(const char *, const int *, const int *, const float *, const float *, const int *,
+            const float *, const int *, const float *, float *, const int *, size_t);
+void dgemv_(const char *, const int *, const int *, const double *, const double *, const int *,
+            const double *, const int *, const double *, double *, const int *, size_t);
+void cgemv_(const char *, const int *, const int *, const std::complex<float> *,
+            const std::complex<float> *, const int *, const std::complex<float> *, const int *,
+            const std::complex<float> *, std::complex<float> *, const int *, size_t);
+void zgemv_(const char *, const int *, const int *, const std::complex<double> *,
+            const std::complex<double> *, const int *, const std::complex<double> *,
+            const int *, const std::complex<double> *, std::complex<double> *, const int *,
+            size_t);
+}
+
+namespace arith::blas {
+
+template <class T>
+inline constexpr bool available = std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                                  std::is_same_v<T, std::complex<float>> ||
+                                  std::is_same_v<T, std::complex<double>>;
+
+// c (m x n) = a (m x k) * b (k x n), column-major with leading dimensions m, k, m.
+template <class T> void gemm(int m, int n, int k, const T *a, const T *b, T *c)
+{
+    const T one(1), zero(0);
+    const int lda = m, ldb = k, ldc = m;
+    if constexpr (std::is_same_v<T, float>)
+        sgemm_("N", "N", &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
+    else if constexpr (std::is_same_v<T, double>)
+        dgemm_("N", "N", &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
+    else if constexpr (std::is_same_v<T, std::complex<float>>)
+        cgemm_("N", "N", &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
+    else
+        zgemm_("N", "N", &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc, 1, 1);
+}
+
+// y = op(a) * x with a an m x n column-major matrix; op is "N" (y has m
+// elements) or "T" (plain transpose, no conjugation; y has n elements).
+template <class T> void gemv(const char *op, int m, int n, const T *a, const T *x, T *y)
+{
+    const T one(1), zero(0);
+    const int lda = m, inc = 1;
+    if constexpr (std::is_same_v<T, float>)
+        sgemv_(op, &m, &n, &one, a, &lda, x, &inc, &zero, y, &inc, 1);
+    else if constexpr (std::is_same_v<T, double>)
+        dgemv_(op, &m, &n, &one, a, &lda, x, &inc, &zero, y, &inc, 1);
+    else if constexpr (std::is_same_v<T, std::complex<float>>)
+        cgemv_(op, &m, &n, &one, a, &lda, x, &inc, &zero, y, &inc, 1);
+    else
+        zgemv_(op, &m, &n, &one, a, &lda, x, &inc, &zero, y, &inc, 1);
+}
+
+} // namespace arith::blas
