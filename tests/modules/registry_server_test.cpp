@@ -1,0 +1,224 @@
+// Module loading and the format registry through the real server: load
+// order, the format list, dense matrices put and got through the format's
+// operations, and the odd modules' reports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "velm_test_server.h"
+
+using velmtest::Connection;
+using velmtest::Server;
+using velmtest::ServerOptions;
+using Value = velmtest::Connection::Value;
+
+namespace {
+
+const char *const dense_name = "VELM:dense (column major)";
+
+std::string scenario(const char *name)
+{
+    return std::string(VELM_ODD_MODULES) + "/" + name;
+}
+
+ServerOptions modules_in(const std::string &dirs)
+{
+    ServerOptions o;
+    o.module_dir = dirs;
+    return o;
+}
+
+int element_size(int precision)
+{
+    switch (precision) {
+    case 1: case 16: return 4;
+    case 2: case 4: case 32: return 8;
+    default: return 16;
+    }
+}
+
+// Distinct bytes so that any reordering shows.
+std::string pattern(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t k = 0; k < n; ++k) s[k] = (char)(k * 13 + 5);
+    return s;
+}
+
+Value matrix(int precision, int format_id, int32_t rows, int32_t cols)
+{
+    Value v;
+    v.kind = 16;
+    v.precision = precision;
+    v.format_id = format_id;
+    v.dims = {rows, cols};
+    v.bytes = pattern((size_t)rows * (size_t)cols * (size_t)element_size(precision));
+    return v;
+}
+
+// A matrix get, which the fixture's get leaves to the caller: header, rows,
+// cols, then the dense format's element array.
+std::string get_dense(Connection &c, const std::string &name, Value *v)
+{
+    std::string r = c.request("<" + name + "\n");
+    if (!r.starts_with("200")) return r;
+    c.send_ack();
+    int32_t header[8];
+    if (!c.recv_bytes(header, sizeof header)) return "closed";
+    v->kind = header[0];
+    v->precision = header[1];
+    v->format_id = header[2];
+    v->dims.assign(2, 0);
+    c.send_ack();
+    c.recv_bytes(&v->dims[0], 4);
+    c.send_ack();
+    c.recv_bytes(&v->dims[1], 4);
+    c.send_ack();
+    v->bytes.assign((size_t)v->dims[0] * (size_t)v->dims[1] * (size_t)element_size(v->precision),
+                    '\0');
+    if (!c.recv_bytes(v->bytes.data(), v->bytes.size())) return "closed";
+    return r;
+}
+
+size_t position(const std::string &text, const std::string &needle)
+{
+    return text.find(needle);
+}
+
+class DefaultModules : public ::testing::Test {
+protected:
+    Server server;
+    void SetUp() override { ASSERT_TRUE(server.started()) << server.err(); }
+};
+
+TEST_F(DefaultModules, DenseFormatRegistersBeforeEveryModuleRow)
+{
+    Connection c(server.port());
+    const std::vector<std::string> formats = c.handshake();
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats[0], dense_name);
+    const std::string out = server.out();
+    const size_t dense = position(out, "velm_register_format(\"" + std::string(dense_name) + "\")\n");
+    ASSERT_NE(dense, std::string::npos) << out;
+    // Nothing registers rows before the dense format exists.
+    const size_t first_module = position(out, "velm_register_module(");
+    EXPECT_LT(dense, first_module);
+    EXPECT_LT(position(out, "load_modules(\"" + velmtest::build_dir() + "/modules/formats\")"),
+              position(out, "load_modules(\"" + velmtest::build_dir() + "/modules\")"));
+}
+
+TEST_F(DefaultModules, FormatListIsTheNamesInIdOrder)
+{
+    Connection c(server.port());
+    ASSERT_EQ(c.request("F\n"), "200 OK\n");
+    int32_t total = 0;
+    ASSERT_TRUE(c.recv_bytes(&total, 4));
+    ASSERT_GT(total, 0);
+    std::string names((size_t)total, '\0');
+    ASSERT_TRUE(c.recv_bytes(names.data(), names.size()));
+    EXPECT_EQ(names.substr(0, strlen(dense_name) + 1), std::string(dense_name) + "\n");
+    EXPECT_EQ(names.back(), '\n');
+    // Nothing else follows: the next request is answered at once.
+    EXPECT_EQ(c.request("V1\n"), "200 OK\n");
+}
+
+TEST_F(DefaultModules, DenseMatricesRoundTripInEveryPrecision)
+{
+    Connection c(server.port());
+    c.handshake();
+    for (int precision : {1, 2, 4, 8, 16, 32}) {
+        const Value sent = matrix(precision, 0, 3, 2);
+        ASSERT_EQ(c.put("m", sent), "200 OK\n") << precision;
+        Value got;
+        ASSERT_EQ(get_dense(c, "m", &got), "200 OK\n");
+        EXPECT_EQ(got.kind, 16);
+        EXPECT_EQ(got.precision, precision);
+        EXPECT_EQ(got.format_id, 0);
+        EXPECT_EQ(got.dims, sent.dims);
+        EXPECT_EQ(got.bytes, sent.bytes) << precision;
+    }
+}
+
+TEST_F(DefaultModules, OneRowOrOneColumnBecomesAVectorAndOneByOneAScalar)
+{
+    Connection c(server.port());
+    c.handshake();
+    struct {
+        int32_t rows, cols;
+        int kind;
+        std::vector<int32_t> dims;
+    } cases[] = {
+        {1, 4, 8, {4}},
+        {4, 1, 4, {4}},
+        {1, 1, 1, {}},
+    };
+    for (int precision : {2, 8, 16}) {
+        for (const auto &k : cases) {
+            const Value sent = matrix(precision, 0, k.rows, k.cols);
+            ASSERT_EQ(c.put("v", sent), "200 OK\n");
+            Value got;
+            ASSERT_EQ(c.get("v", &got), "200 OK\n");
+            EXPECT_EQ(got.kind, k.kind) << k.rows << "x" << k.cols;
+            EXPECT_EQ(got.precision, precision);
+            EXPECT_EQ(got.dims, k.dims);
+            EXPECT_EQ(got.bytes, sent.bytes);
+        }
+    }
+}
+
+TEST_F(DefaultModules, EmptyDenseMatrixRoundTrips)
+{
+    Connection c(server.port());
+    c.handshake();
+    ASSERT_EQ(c.put("e", matrix(2, 0, 0, 3)), "200 OK\n");
+    Value got;
+    ASSERT_EQ(get_dense(c, "e", &got), "200 OK\n");
+    EXPECT_EQ(got.dims, (std::vector<int32_t>{0, 3}));
+}
+
+TEST(OddModules, LoaderReportsDoNotStopTheServer)
+{
+    Server server(modules_in(scenario("loader") + ":" + scenario("order")));
+    ASSERT_TRUE(server.started()) << server.err();
+    Connection c(server.port());
+    const std::vector<std::string> formats = c.handshake();
+    // Both directories were loaded, in the order listed.
+    EXPECT_EQ(formats, (std::vector<std::string>{std::string(63, 'F'), "TEST:fmt", "TEST:fmt",
+                                                 "TEST:other"}));
+    const std::string log = server.log();
+    EXPECT_NE(log.find("load_modules: suffix not found: nodot\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("load_modules: init_module not found: " + scenario("loader") +
+                       "/noinit.so\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("failed to load modules"), std::string::npos);
+    EXPECT_EQ(server.err().find("some of the modules may not have been loaded"),
+              std::string::npos);
+}
+
+TEST(OddModules, MatrixOfAFormatWithoutOperationsIsRefused)
+{
+    Server server(modules_in(scenario("order")));
+    ASSERT_TRUE(server.started()) << server.err();
+    // One connection at a time: each ends before the next one starts.
+    {
+        Connection c(server.port());
+        c.handshake();
+        EXPECT_EQ(c.put("m", matrix(2, 0, 2, 2)), "400 Bad Request\n");
+    }
+    {
+        Connection c(server.port());
+        EXPECT_EQ(c.put("m", matrix(2, 7, 2, 2)), "400 Bad Request\n");
+    }
+    {
+        Connection c(server.port());
+        Value none;
+        EXPECT_EQ(c.get("m", &none), "404 Not Found\n");
+    }
+    const std::string err = server.err();
+    EXPECT_NE(err.find("recv_object: proc_recv() not defined\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("recv_object: proc table not fount\n"), std::string::npos) << err;
+}
+
+} // namespace
