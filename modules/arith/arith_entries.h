@@ -26,23 +26,6 @@ ARITH_ENTRY(arith_conjugate_transpose);
 ARITH_ENTRY(arith_mul_scalar_array);
 ARITH_ENTRY(arith_mul_array_scalar);
 
-// vector (op) vector of the same kind, row * column, column * row
-ARITH_ENTRY(arith_add_vector);
-ARITH_ENTRY(arith_sub_vector);
-ARITH_ENTRY(arith_elem_mul_vector);
-ARITH_ENTRY(arith_elem_div_vector);
-ARITH_ENTRY(arith_dot_row_column);
-ARITH_ENTRY(arith_outer_column_row);
-
-// dense (op) dense, dense * column vector, row vector * dense
-ARITH_ENTRY(arith_add_dense);
-ARITH_ENTRY(arith_sub_dense);
-ARITH_ENTRY(arith_elem_mul_dense);
-ARITH_ENTRY(arith_elem_div_dense);
-ARITH_ENTRY(arith_mul_dense_dense);
-ARITH_ENTRY(arith_mul_dense_column);
-ARITH_ENTRY(arith_mul_row_dense);
-
 // language functions
 ARITH_ENTRY(arith_sqrt);
 ARITH_ENTRY(arith_length);

@@ -1,5 +1,10 @@
 // The module "arith": its operator and function tables and init_arith.
 #include "arith_entries.h"
+#include "arith_support.h"
+
+namespace arith {
+const char *const module_name = "arith";
+}
 
 namespace {
 
@@ -30,13 +35,9 @@ const unary_op_entry unary_rows[] = {
     {},
 };
 
-// This module sorts before linsolve and densekit in the module directory, so
-// its rows would shadow theirs: the pairs those modules answer are left out
-// (double column vectors scaled, added and subtracted; float and double dot
-// products; double and double complex dense matrix times column vector).
-constexpr int no_double = all & ~VELM_PREC_DOUBLE;
-constexpr int no_dot = all & ~(VELM_PREC_FLOAT | VELM_PREC_DOUBLE);
-constexpr int no_matvec = all & ~(VELM_PREC_DOUBLE | VELM_PREC_DOUBLE_COMPLEX);
+// linsolve, later in the module directory, scales double column vectors;
+// the module vecmat, last, takes them when linsolve is absent.
+constexpr int not_double = all & ~VELM_PREC_DOUBLE;
 
 const binary_op_entry binary_rows[] = {
     BINARY(arith_add_scalar, VELM_OP_ADD, all, scalar, nullptr, scalar, nullptr),
@@ -47,28 +48,11 @@ const binary_op_entry binary_rows[] = {
     BINARY(arith_left_div_scalar, VELM_OP_SOLVE, all, scalar, nullptr, scalar, nullptr),
 
     BINARY(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, row | cubic, nullptr),
-    BINARY(arith_mul_scalar_array, VELM_OP_MUL, no_double, scalar, nullptr, column, nullptr),
+    BINARY(arith_mul_scalar_array, VELM_OP_MUL, not_double, scalar, nullptr, column, nullptr),
     BINARY(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, matrix, dense),
     BINARY(arith_mul_array_scalar, VELM_OP_MUL, all, row | cubic, nullptr, scalar, nullptr),
-    BINARY(arith_mul_array_scalar, VELM_OP_MUL, no_double, column, nullptr, scalar, nullptr),
+    BINARY(arith_mul_array_scalar, VELM_OP_MUL, not_double, column, nullptr, scalar, nullptr),
     BINARY(arith_mul_array_scalar, VELM_OP_MUL, all, matrix, dense, scalar, nullptr),
-
-    BINARY(arith_add_vector, VELM_OP_ADD, all, row, nullptr, row, nullptr),
-    BINARY(arith_add_vector, VELM_OP_ADD, no_double, column, nullptr, column, nullptr),
-    BINARY(arith_sub_vector, VELM_OP_SUB, all, row, nullptr, row, nullptr),
-    BINARY(arith_sub_vector, VELM_OP_SUB, no_double, column, nullptr, column, nullptr),
-    BINARY(arith_elem_mul_vector, VELM_OP_ELEM_MUL, all, vector, nullptr, vector, nullptr),
-    BINARY(arith_elem_div_vector, VELM_OP_ELEM_DIV, all, vector, nullptr, vector, nullptr),
-    BINARY(arith_dot_row_column, VELM_OP_MUL, no_dot, row, nullptr, column, nullptr),
-    BINARY(arith_outer_column_row, VELM_OP_MUL, all, column, nullptr, row, nullptr),
-
-    BINARY(arith_add_dense, VELM_OP_ADD, all, matrix, dense, matrix, dense),
-    BINARY(arith_sub_dense, VELM_OP_SUB, all, matrix, dense, matrix, dense),
-    BINARY(arith_elem_mul_dense, VELM_OP_ELEM_MUL, all, matrix, dense, matrix, dense),
-    BINARY(arith_elem_div_dense, VELM_OP_ELEM_DIV, all, matrix, dense, matrix, dense),
-    BINARY(arith_mul_dense_dense, VELM_OP_MUL, all, matrix, dense, matrix, dense),
-    BINARY(arith_mul_dense_column, VELM_OP_MUL, no_matvec, matrix, dense, column, nullptr),
-    BINARY(arith_mul_row_dense, VELM_OP_MUL, all, row, nullptr, matrix, dense),
     {},
 };
 

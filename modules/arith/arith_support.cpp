@@ -22,7 +22,7 @@ void report(const char *format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    fprintf(stderr, "arith: %s\n", text);
+    fprintf(stderr, "%s: %s\n", module_name, text);
 }
 
 void trace(const char *name, const velm_object *a)

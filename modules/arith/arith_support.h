@@ -11,7 +11,10 @@ namespace arith {
 
 using namespace velm_elements;
 
-// "arith: <message>\n" on standard error.
+// The name of the module the kit is linked into; each module defines it.
+extern const char *const module_name;
+
+// "<module name>: <message>\n" on standard error.
 void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // "<name>(0x<a>)\n" or "<name>(0x<a>, 0x<b>)\n" on standard output.
@@ -37,6 +40,11 @@ velm_object *new_like(const velm_object *model);
 // A new vector of the kind (4 or 8), a new dense matrix; null after a message.
 velm_object *new_vector(int kind, int precision, int32_t length);
 velm_object *new_dense(int precision, int32_t rows, int32_t cols);
+
+// Entry point body for "*" of a scalar (in argv[scalar_slot]) and a vector,
+// dense matrix or cubic array: a new object in argv[2]; name is the entry
+// point's name for its trace.
+int scale(const char *name, int argc, module_arg *argv, int scalar_slot);
 
 // Calls fn(element_tag<T>{}) with the element type of the precision; an
 // unknown precision reports and gives -1.

@@ -1,8 +1,8 @@
 // Arithmetic between two vectors: element-wise "+", "-", "*@", "/@" on two
 // vectors of the same kind and length, the dot product row * column (a
 // scalar, no conjugation) and the outer product column * row (a dense
-// matrix).
-#include "arith_entries.h"
+// matrix); and a double column vector times a scalar in either order.
+#include "vecmat_entries.h"
 #include "arith_support.h"
 
 namespace arith {
@@ -52,43 +52,43 @@ bool row_and_column(const velm_object *row, const velm_object *column)
 
 using namespace arith;
 
-int arith_add_vector(int argc, module_arg *argv)
+int vecmat_add_vector(int argc, module_arg *argv)
 {
-    return elementwise("arith_add_vector", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_add_vector", argc, argv, [](auto x, auto y, auto *out) {
         *out = add(x, y);
         return true;
     });
 }
 
-int arith_sub_vector(int argc, module_arg *argv)
+int vecmat_sub_vector(int argc, module_arg *argv)
 {
-    return elementwise("arith_sub_vector", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_sub_vector", argc, argv, [](auto x, auto y, auto *out) {
         *out = subtract(x, y);
         return true;
     });
 }
 
-int arith_elem_mul_vector(int argc, module_arg *argv)
+int vecmat_elem_mul_vector(int argc, module_arg *argv)
 {
-    return elementwise("arith_elem_mul_vector", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_elem_mul_vector", argc, argv, [](auto x, auto y, auto *out) {
         *out = multiply(x, y);
         return true;
     });
 }
 
-int arith_elem_div_vector(int argc, module_arg *argv)
+int vecmat_elem_div_vector(int argc, module_arg *argv)
 {
-    return elementwise("arith_elem_div_vector", argc, argv,
+    return elementwise("vecmat_elem_div_vector", argc, argv,
                        [](auto x, auto y, auto *out) { return divide(x, y, out); });
 }
 
-int arith_dot_row_column(int argc, module_arg *argv)
+int vecmat_dot_row_column(int argc, module_arg *argv)
 {
     velm_object *a = argv[0].object, *b = argv[1].object;
-    trace("arith_dot_row_column", a, b);
+    trace("vecmat_dot_row_column", a, b);
     if (argc != 2 || !row_and_column(a, b)) return -1;
     if (a->u.vector.length != b->u.vector.length || a->precision != b->precision) {
-        report("arith_dot_row_column: vectors of one length and precision expected");
+        report("vecmat_dot_row_column: vectors of one length and precision expected");
         return -1;
     }
     velm_object *r = velm_object_new_scalar(a->precision);
@@ -113,13 +113,13 @@ int arith_dot_row_column(int argc, module_arg *argv)
     return 0;
 }
 
-int arith_outer_column_row(int argc, module_arg *argv)
+int vecmat_outer_column_row(int argc, module_arg *argv)
 {
     velm_object *a = argv[0].object, *b = argv[1].object;
-    trace("arith_outer_column_row", a, b);
+    trace("vecmat_outer_column_row", a, b);
     if (argc != 2 || !row_and_column(b, a)) return -1;
     if (a->precision != b->precision) {
-        report("arith_outer_column_row: precision mismatch");
+        report("vecmat_outer_column_row: precision mismatch");
         return -1;
     }
     const int32_t rows = a->u.vector.length, cols = b->u.vector.length;
@@ -140,4 +140,14 @@ int arith_outer_column_row(int argc, module_arg *argv)
     }
     argv[2].object = r;
     return 0;
+}
+
+int vecmat_mul_scalar_column(int argc, module_arg *argv)
+{
+    return scale("vecmat_mul_scalar_column", argc, argv, 0);
+}
+
+int vecmat_mul_column_scalar(int argc, module_arg *argv)
+{
+    return scale("vecmat_mul_column_scalar", argc, argv, 1);
 }

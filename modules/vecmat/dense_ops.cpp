@@ -2,7 +2,7 @@
 // matrices of one shape, and the products matrix * matrix, matrix * column
 // vector and row vector * matrix: through BLAS for the float and complex
 // precisions, plain loops in column-major order for int and long.
-#include "arith_entries.h"
+#include "vecmat_entries.h"
 #include "arith_support.h"
 #include "blas_calls.h"
 
@@ -83,43 +83,43 @@ int finish(module_arg *argv, velm_object *r, int rc)
 
 using namespace arith;
 
-int arith_add_dense(int argc, module_arg *argv)
+int vecmat_add_dense(int argc, module_arg *argv)
 {
-    return elementwise("arith_add_dense", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_add_dense", argc, argv, [](auto x, auto y, auto *out) {
         *out = add(x, y);
         return true;
     });
 }
 
-int arith_sub_dense(int argc, module_arg *argv)
+int vecmat_sub_dense(int argc, module_arg *argv)
 {
-    return elementwise("arith_sub_dense", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_sub_dense", argc, argv, [](auto x, auto y, auto *out) {
         *out = subtract(x, y);
         return true;
     });
 }
 
-int arith_elem_mul_dense(int argc, module_arg *argv)
+int vecmat_elem_mul_dense(int argc, module_arg *argv)
 {
-    return elementwise("arith_elem_mul_dense", argc, argv, [](auto x, auto y, auto *out) {
+    return elementwise("vecmat_elem_mul_dense", argc, argv, [](auto x, auto y, auto *out) {
         *out = multiply(x, y);
         return true;
     });
 }
 
-int arith_elem_div_dense(int argc, module_arg *argv)
+int vecmat_elem_div_dense(int argc, module_arg *argv)
 {
-    return elementwise("arith_elem_div_dense", argc, argv,
+    return elementwise("vecmat_elem_div_dense", argc, argv,
                        [](auto x, auto y, auto *out) { return divide(x, y, out); });
 }
 
-int arith_mul_dense_dense(int argc, module_arg *argv)
+int vecmat_mul_dense_dense(int argc, module_arg *argv)
 {
     velm_object *a = argv[0].object, *b = argv[1].object;
-    trace("arith_mul_dense_dense", a, b);
+    trace("vecmat_mul_dense_dense", a, b);
     if (argc != 2 || !is_dense(a) || !is_dense(b)) return -1;
     if (a->u.matrix.cols != b->u.matrix.rows || a->precision != b->precision) {
-        report("arith_mul_dense_dense: cannot multiply %d x %d by %d x %d", a->u.matrix.rows,
+        report("vecmat_mul_dense_dense: cannot multiply %d x %d by %d x %d", a->u.matrix.rows,
                a->u.matrix.cols, b->u.matrix.rows, b->u.matrix.cols);
         return -1;
     }
@@ -135,13 +135,13 @@ int arith_mul_dense_dense(int argc, module_arg *argv)
     return finish(argv, r, rc);
 }
 
-int arith_mul_dense_column(int argc, module_arg *argv)
+int vecmat_mul_dense_column(int argc, module_arg *argv)
 {
     velm_object *a = argv[0].object, *x = argv[1].object;
-    trace("arith_mul_dense_column", a, x);
+    trace("vecmat_mul_dense_column", a, x);
     if (argc != 2 || !is_dense(a) || x->kind != VELM_KIND_COLUMN_VECTOR) return -1;
     if (a->u.matrix.cols != x->u.vector.length || a->precision != x->precision) {
-        report("arith_mul_dense_column: cannot multiply %d x %d by a vector of length %d",
+        report("vecmat_mul_dense_column: cannot multiply %d x %d by a vector of length %d",
                a->u.matrix.rows, a->u.matrix.cols, x->u.vector.length);
         return -1;
     }
@@ -156,13 +156,13 @@ int arith_mul_dense_column(int argc, module_arg *argv)
     return finish(argv, r, rc);
 }
 
-int arith_mul_row_dense(int argc, module_arg *argv)
+int vecmat_mul_row_dense(int argc, module_arg *argv)
 {
     velm_object *x = argv[0].object, *a = argv[1].object;
-    trace("arith_mul_row_dense", x, a);
+    trace("vecmat_mul_row_dense", x, a);
     if (argc != 2 || x->kind != VELM_KIND_ROW_VECTOR || !is_dense(a)) return -1;
     if (a->u.matrix.rows != x->u.vector.length || a->precision != x->precision) {
-        report("arith_mul_row_dense: cannot multiply a vector of length %d by %d x %d",
+        report("vecmat_mul_row_dense: cannot multiply a vector of length %d by %d x %d",
                x->u.vector.length, a->u.matrix.rows, a->u.matrix.cols);
         return -1;
     }
