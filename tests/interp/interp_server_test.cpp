@@ -1,0 +1,281 @@
+// The interpreter end to end: programs run by the real server with the
+// dense format and the arithmetic module loaded, and the variables they
+// leave read back over the wire.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velm_test_server.h"
+
+using velmtest::Connection;
+using velmtest::Server;
+using velmtest::ServerOptions;
+
+namespace {
+
+constexpr int F = 1, D = 2, C = 4, Z = 8, I = 16, L = 32;
+constexpr int SCALAR = 1, COLUMN = 4, ROW = 8, MATRIX = 16, CUBIC = 32;
+
+// A variable as read back: kind, precision, extents and every element as
+// doubles (complex elements as real and imaginary part).
+struct Variable {
+    int kind = 0, precision = 0;
+    std::vector<int32_t> dims;
+    std::vector<double> values;
+    bool operator==(const Variable &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Variable &v)
+{
+    os << "kind " << v.kind << " precision " << v.precision << " dims {";
+    for (int32_t d : v.dims)
+        os << d << " ";
+    os << "} values {";
+    for (double x : v.values)
+        os << x << " ";
+    return os << "}";
+}
+
+std::vector<double> decode(int precision, const std::string &bytes)
+{
+    std::vector<double> out;
+    const char *p = bytes.data();
+    auto take = [&](auto tag) {
+        decltype(tag) x;
+        memcpy(&x, p, sizeof x);
+        p += sizeof x;
+        out.push_back(double(x));
+    };
+    while (p < bytes.data() + bytes.size()) {
+        switch (precision) {
+        case F: take(float{}); break;
+        case C: take(float{}); take(float{}); break;
+        case D: take(double{}); break;
+        case Z: take(double{}); take(double{}); break;
+        case I: take(int32_t{}); break;
+        case L: take(int64_t{}); break;
+        default: return out;
+        }
+    }
+    return out;
+}
+
+int element_size(int precision)
+{
+    return precision == Z ? 16 : (precision == F || precision == I) ? 4 : 8;
+}
+
+class InterpServer : public testing::Test {
+protected:
+    static ServerOptions options()
+    {
+        ServerOptions o;
+        o.module_dir = velmtest::default_module_path() + ":" + INTERP_CALLS_DIR;
+        return o;
+    }
+    Server server{options()};
+    std::unique_ptr<Connection> c;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started()) << server.err();
+        c = std::make_unique<Connection>(server.port());
+        c->handshake();
+    }
+
+    // The variable read back; kind 0 when it is not bound. Matrices come in
+    // the dense format's pieces: rows, columns, then the elements.
+    Variable get(const std::string &name)
+    {
+        Variable v;
+        if (c->request("<" + name + "\n") != "200 OK\n")
+            return v;
+        c->send_ack();
+        int32_t header[8];
+        if (!c->recv_bytes(header, sizeof header))
+            return v;
+        v.kind = header[0];
+        v.precision = header[1];
+        int64_t count = 1;
+        const int pieces = v.kind == SCALAR ? 0 : v.kind == MATRIX ? 2 : v.kind == CUBIC ? 3 : 1;
+        c->send_ack();
+        for (int k = 0; k < pieces; ++k) {
+            int32_t d = 0;
+            c->recv_bytes(&d, 4);
+            v.dims.push_back(d);
+            count *= d;
+            c->send_ack();
+        }
+        std::string bytes(size_t(count * element_size(v.precision)), '\0');
+        c->recv_bytes(bytes.data(), bytes.size());
+        v.values = decode(v.precision, bytes);
+        return v;
+    }
+
+    // Runs the program; the following get waits for it to finish.
+    void exec(const std::string &program) { ASSERT_EQ(c->exec(program), "200 OK\n") << program; }
+
+    // Ends the connection and waits until the server has finished with it.
+    std::string leak_report()
+    {
+        c.reset();
+        Connection next(server.port());
+        next.handshake();
+        const std::string out = server.out();
+        const size_t at = out.find("temporary variable");
+        return at == std::string::npos ? "" : out.substr(at > 20 ? at - 20 : 0, 60);
+    }
+};
+
+struct Case {
+    std::string program;
+    std::string name;
+    Variable expected;
+};
+
+TEST_F(InterpServer, ProgramsLeaveTheirVariables)
+{
+    const double pi = 3.141592653589793, e = 2.718281828459045;
+    const std::vector<Case> cases = {
+        // constants, also over a variable of the same name
+        {"i = 5; x = i + 1", "x", {SCALAR, C, {}, {1, 1}}},
+        {"x = pi", "x", {SCALAR, D, {}, {pi}}},
+        {"x = e", "x", {SCALAR, D, {}, {e}}},
+        {"x = -inf", "x", {SCALAR, D, {}, {-std::numeric_limits<double>::infinity()}}},
+        // precision joins
+        {"x = 1 + 2.5`S", "x", {SCALAR, F, {}, {3.5}}},
+        {"x = 1 + 0.5", "x", {SCALAR, D, {}, {1.5}}},
+        {"x = 3`D + 0.25`S", "x", {SCALAR, D, {}, {3.25}}},
+        {"x = 3`D * i", "x", {SCALAR, Z, {}, {0, 3}}},
+        {"x = 2 * 3`D", "x", {SCALAR, L, {}, {6}}},
+        {"x = 7 % 3; y = 7 \\ 14", "y", {SCALAR, I, {}, {2}}},
+        // brace construction and ranges
+        {"x = {1, 2, 3}", "x", {COLUMN, I, {3}, {1, 2, 3}}},
+        {"x = {1; 2; 3}", "x", {ROW, I, {3}, {1, 2, 3}}},
+        {"x = {1, 2; 3, 4}", "x", {MATRIX, I, {2, 2}, {1, 2, 3, 4}}},
+        {"x = {1:3, 4}", "x", {COLUMN, I, {4}, {1, 2, 3, 4}}},
+        {"x = {-1.0, 2.0}", "x", {COLUMN, D, {2}, {-1, 2}}},
+        {"v = {1.0, 2.0}; x = {v; -v}", "x", {MATRIX, D, {2, 2}, {1, 2, -1, -2}}},
+        {"v = {1.0, 2.0}; x = {v'; 3.0; 4.0}", "x", {ROW, D, {4}, {1, 2, 3, 4}}},
+        {"x = {1 ;; 2}", "x", {CUBIC, I, {2, 1, 1}, {1, 2}}},
+        {"v = {1, 2, 3}; w = {4, 5, 6}; x = {v ;; w}", "x", {CUBIC, I, {2, 1, 3}, {1, 2, 3, 4, 5, 6}}},
+        {"m = {1, 2; 3, 4}; x = {m ;; 2 * m}", "x", {CUBIC, I, {2, 2, 2}, {1, 2, 3, 4, 2, 4, 6, 8}}},
+        {"x = {1:3}[2]", "x", {SCALAR, I, {}, {2}}},
+        // subscripts: plain, composed, transposed, open and cubic
+        {"v = {10, 20, 30, 40, 50}; x = v[2:5][2:3]", "x", {COLUMN, I, {2}, {30, 40}}},
+        {"v = {10, 20, 30, 40, 50}; x = v[{5, 1, 1}]", "x", {COLUMN, I, {3}, {50, 10, 10}}},
+        {"v = {10, 20, 30, 40, 50}; x = v[4:]", "x", {COLUMN, I, {2}, {40, 50}}},
+        {"v = {10, 20, 30}; x = v'[2:3]", "x", {ROW, I, {2}, {20, 30}}},
+        {"a = {1, 2; 3, 4}; x = (a')[1, 2]", "x", {SCALAR, I, {}, {2}}},
+        {"a = {1, 2; 3, 4}; x = a'[:, 1]", "x", {COLUMN, I, {2}, {1, 3}}},
+        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[2, 1:2, 2]", "x", {CUBIC, I, {1, 2, 1}, {7, 8}}},
+        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[2, 2, 1]", "x", {SCALAR, I, {}, {6}}},
+        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[:, 1, 1:2][2, 1, 2]", "x", {SCALAR, I, {}, {7}}},
+        // element stores and compound assignment
+        {"x = {1.0, 2.0, 3.0}; x[2] = 5.0", "x", {COLUMN, D, {3}, {1, 5, 3}}},
+        {"x = {1.0, 2.0, 3.0}; x[1:3] = {4.0, 5.0, 6.0}", "x", {COLUMN, D, {3}, {4, 5, 6}}},
+        {"x = {1.0; 2.0; 3.0}; v = {7.0, 8.0}; x[2:3] = v'", "x", {ROW, D, {3}, {1, 7, 8}}},
+        {"x = {1, 2, 3, 4}; x[1:3] = x[2:4]", "x", {COLUMN, I, {4}, {2, 3, 4, 4}}},
+        {"x = {1, 2; 3, 4}; x[2, :] = {9; 8}", "x", {MATRIX, I, {2, 2}, {1, 9, 3, 8}}},
+        {"x = 2.0; x += 1; x *= 4", "x", {SCALAR, D, {}, {12}}},
+        {"x = {1, 2, 3}; x += {10, 10, 10}", "x", {COLUMN, I, {3}, {11, 12, 13}}},
+        {"x = {1, 2, 3}; x[2:3] -= {1, 1}", "x", {COLUMN, I, {3}, {1, 1, 2}}},
+        {"x = {1, 2, 3}; x = x'", "x", {ROW, I, {3}, {1, 2, 3}}},
+        {"x = {1:3}; x[2] = 7", "x", {COLUMN, I, {3}, {1, 7, 3}}},
+        // vector and matrix arithmetic through the modules
+        {"v = {1.0, 2.0}; x = v' * v", "x", {SCALAR, D, {}, {5}}},
+        {"v = {1, 2}; x = 2 * v", "x", {COLUMN, I, {2}, {2, 4}}},
+        {"a = {1, 2; 3, 4}; x = a * {1, 1}", "x", {COLUMN, I, {2}, {4, 6}}},
+        {"x = length({1:5})", "x", {SCALAR, I, {}, {5}}},
+        // rename, prefer
+        {"a = 1; b = 2; rename a b", "b", {SCALAR, I, {}, {1}}},
+        {"a = 1; rename a a", "a", {SCALAR, I, {}, {1}}},
+        {"prefer arith; x = 1 + 1", "x", {SCALAR, I, {}, {2}}},
+        // functions and procedures of the test module
+        {"x = twice(1.5)", "x", {SCALAR, D, {}, {3}}},
+        {"unbound_lo = 0; extremes({3.0, -1.0, 2.0}, unbound_lo, hi)", "hi", {SCALAR, D, {}, {3}}},
+        {"extremes({3.0, -1.0, 2.0}, lo, hi)", "lo", {SCALAR, D, {}, {-1}}},
+        {"v = {1.0, 2.0, 3.0}; extremes(v[2:3], lo, hi)", "lo", {SCALAR, D, {}, {2}}},
+        {"v = {1.0, 2.0}; scale(v, 3.0)", "v", {COLUMN, D, {2}, {3, 6}}},
+        {"x = 5; keep(x); x += 1", "x", {SCALAR, I, {}, {6}}},
+    };
+    for (const Case &k : cases) {
+        exec(k.program);
+        EXPECT_EQ(get(k.name), k.expected) << k.program;
+    }
+    EXPECT_EQ(leak_report(), "");
+}
+
+struct Refusal {
+    std::string setup, program, message;
+};
+
+TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
+{
+    const std::vector<Refusal> cases = {
+        {"", "t = nothing", "Error: undefined variable: nothing\n"},
+        {"", "t = 1 / 0",
+         "Error: division by zero\n"
+         "Error: FATAL: no appropriate module function for scalar / scalar\n"},
+        {"", "t = 7 % 2.0",
+         "Error: operands must be integers: \"%\" operator\n"
+         "Error: FATAL: no appropriate module function for scalar % scalar\n"},
+        {"", "t = 0 \\ 1",
+         "Error: division by zero\n"
+         "Error: FATAL: no appropriate module function for scalar \\ scalar\n"},
+        {"v = {1, 2}", "t = v / 2",
+         "Error: illegal operator on vector and scalar\n"
+         "Error: FATAL: no appropriate module function for column vector / scalar\n"},
+        {"v = {1, 2}", "t = v * v", "Error: vectors are of the same type\n"
+         "Error: FATAL: no appropriate module function for column vector * column vector\n"},
+        {"v = {1, 2}; w = {1, 2, 3}", "t = v + w", "Error: vector size mismatch\n"
+         "Error: FATAL: no appropriate module function for column vector + column vector\n"},
+        {"a = {1, 2; 3, 4}; v = {1, 2, 3}", "t = a * v",
+         "Error: cannot multiply matrix (#rows: 2) by vector (length: 3)\n"
+         "Error: FATAL: no appropriate module function for matrix * column vector\n"},
+        {"a = {1, 2; 3, 4}; b = {1, 2, 3; 4, 5, 6; 7, 8, 9}", "t = a + b",
+         "Error: size mismatch on matrices (2x2 and 3x3)\n"
+         "Error: FATAL: no appropriate module function for matrix + matrix\n"},
+        {"k = {1 ;; 2}; j = {1 ;; 2 ;; 3}", "t = k + j",
+         "Error: size mismatch on cubic arrays (2x1x1 and 3x1x1)\n"
+         "Error: FATAL: no appropriate module function for cubic array + cubic array\n"},
+        {"", "t = {1, 2.0}", "Error: precision mismatch among elements to be concatenated\n"},
+        {"v = {1, 2}; w = {1, 2, 3}", "t = {v; w}", "Error: size mismatch among elements to be concatenated\n"},
+        {"", "t = {2.0:3}", "Error: the start of range must be a scalar integer\n"},
+        {"v = {1.0, 2.0}", "t = v[0]", "Error: 1st dimension: subscript index out of range\n"},
+        {"v = {1.0, 2.0}", "t = v[3:2]", "Error: 1st dimension: subscript index out of range\n"},
+        {"v = {1.0, 2.0}", "t = v[1.0]", "Error: invalid precision for subscript: double\n"},
+        {"v = {1.0, 2.0}", "t = v[{1; 2}]", "Error: invalid object type for subscript: row vector\n"},
+        {"k = {1 ;; 2}", "t = k[1, 1]", "Error: cannot apply 2-dimensional subscript to cubic array\n"},
+        {"t = {1.0, 2.0}", "t[2] = 5", "Error: *** precision mismatch\n"},
+        {"t = {1.0, 2.0}", "t[1:2] = 0.0", "Error: 1st dimension: subscript size mismatch\n"},
+        {"t = {1.0; 2.0; 3.0}; v = {1.0, 2.0, 3.0}", "t[1:3] = v", "Error: 1st dimension: subscript size mismatch\n"},
+        {"t = {1, 2}", "t += nothing", "Error: undefined variable: nothing\n"},
+        {"", "rename nothing t", "Error: undefined variable: nothing\n"},
+        {"", "prefer no_such_module", "Error: module not found: no_such_module\n"},
+        {"k = {1 ;; 2}", "t = {k, 1}", "Error: 1st element: cannot concatenate a cubic array\n"},
+        {"", "t = twice(nothing)", "Error: twice: 1st argument: undefined variable\n"},
+        {"", "t = twice(1)", "Error: FATAL: function twice failed\n"},
+        {"", "extremes({1.0, 2.0}, lo)", "Error: illegal number of arguments: extremes\n"},
+        {"v = {1.0, 2.0}; t = v", "extremes(v, t[1], hi)", "Error: 2nd out argument: cannot specify modifier(s)\n"},
+        {"v = {1.0, 2.0}", "scale(-v, 2.0)", "Error: 1st inout argument: cannot specify modifier(s)\n"},
+        {"", "scale(nothing, 2.0)", "Error: 1st inout argument: undefined variable\n"},
+        {"", "nothing(1)", "Error: procedure not found: nothing\n"},
+    };
+    for (const Refusal &r : cases) {
+        exec("t = 42");
+        exec(r.setup);
+        const Variable before = get("t");
+        const size_t from = server.err().size();
+        exec(r.program + "; t = 0");
+        EXPECT_EQ(get("t"), before) << r.program;
+        EXPECT_EQ(server.err().substr(from), r.message) << r.program;
+    }
+    EXPECT_EQ(leak_report(), "");
+}
+
+} // namespace
