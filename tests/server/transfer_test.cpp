@@ -322,7 +322,8 @@ TEST(TransferWithFormats, OneRowOrColumnMatricesAreStoredAsVectorsOrScalars)
     ASSERT_GE(dense, 0) << "the dense format is not loaded";
     const std::vector<Narrowing> cases = {
         {2, 1, 1, 1, {}},  {8, 1, 1, 1, {}},  {16, 1, 1, 1, {}}, {2, 1, 4, 8, {4}},
-        {4, 1, 3, 8, {3}}, {2, 4, 1, 4, {4}}, {32, 5, 1, 4, {5}},
+        {4, 1, 3, 8, {3}}, {2, 4, 1, 4, {4}}, {32, 5, 1, 4, {5}}, {2, 1, 0, 8, {0}},
+        {1, 0, 1, 4, {0}},
     };
     int n = 0;
     for (const Narrowing &m : cases) {
