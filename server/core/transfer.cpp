@@ -116,6 +116,10 @@ velm_object *recv_matrix(int sock, const object_header &h, bool *in_step)
     if (recv_size(sock, &rows) < 0 || send_ack(sock) < 0 || recv_size(sock, &cols) < 0 ||
         send_ack(sock) < 0)
         return nullptr;
+    if (!known_precision(h.precision)) {
+        velm::trap(unit, __LINE__);
+        return nullptr;
+    }
     const format_proc_table *table = velm_find_format_proc_table(h.format_id);
     if (!table) {
         fprintf(stderr, "recv_object: proc table not fount\n");
@@ -146,6 +150,10 @@ velm_object *recv_vector(int sock, const object_header &h)
 {
     int32_t length = 0;
     if (recv_size(sock, &length) < 0 || send_ack(sock) < 0) return nullptr;
+    if (!known_precision(h.precision)) {
+        velm::trap(unit, __LINE__);
+        return nullptr;
+    }
     if (!fits(h.precision, length)) {
         velm::error("recv_object: invalid vector length %d", length);
         return nullptr;
@@ -168,6 +176,10 @@ velm_object *recv_cubic(int sock, const object_header &h)
     int32_t d[3] = {0, 0, 0};
     for (int32_t &e : d)
         if (recv_size(sock, &e) < 0 || send_ack(sock) < 0) return nullptr;
+    if (!known_precision(h.precision)) {
+        velm::trap(unit, __LINE__);
+        return nullptr;
+    }
     __int128 count = (__int128)d[0] * d[1] * d[2];
     if (d[0] < 0 || d[1] < 0 || d[2] < 0 || count > INT64_MAX || !fits(h.precision, (int64_t)count)) {
         velm::error("recv_object: invalid cubic array size %d x %d x %d", d[0], d[1], d[2]);
@@ -210,13 +222,13 @@ velm_object *recv_object(int sock, bool *in_step)
         trap(unit, __LINE__);
         return nullptr;
     }
-    if (!known_precision(h.precision)) {
-        trap(unit, __LINE__);
-        return nullptr;
-    }
     velm_object *o = nullptr;
     switch (h.kind) {
     case VELM_KIND_SCALAR:
+        if (!known_precision(h.precision)) {
+            trap(unit, __LINE__);
+            return nullptr;
+        }
         o = velm_object_new_scalar(h.precision);
         if (o && recv_elements(sock, &o->u.scalar, h.precision, 1) < 0) {
             velm_object_free(o);

@@ -229,6 +229,8 @@ TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
         {"unknown kind", 64, 2, {}},
         {"range kind", 2, 16, {}},
         {"unknown precision", 4, 3, {2}},
+        {"unknown scalar precision", 1, 0, {}},
+        {"unknown cubic precision", 32, 64, {1, 1, 1}},
         {"negative extent", 32, 2, {2, -3, 4}},
         {"overflowing extents", 32, 8, {0x7fffffff, 0x7fffffff, 0x7fffffff}},
         {"matrix without formats", 16, 2, {2, 2}},
@@ -239,14 +241,13 @@ TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
         ASSERT_EQ(c.request(">x\n").substr(0, 3), "ACK") << b.what;
         int32_t h[8] = {b.kind, b.precision, 0, 0, 0, 0, 0, 0};
         c.send_bytes(h, sizeof h);
-        std::string r = c.recv_block();
-        for (size_t k = 0; k < b.dims.size() && r.starts_with("ACK"); ++k) {
+        EXPECT_EQ(c.recv_block().substr(0, 3), "ACK") << b.what;
+        // Every size is acknowledged before the object is made.
+        for (size_t k = 0; k < b.dims.size(); ++k) {
             c.send_bytes(&b.dims[k], 4);
-            r = c.recv_block();
+            EXPECT_EQ(c.recv_block().substr(0, 3), "ACK") << b.what << " size " << k;
         }
-        // The last size is acknowledged before the object is made.
-        if (r.starts_with("ACK")) r = c.recv_block();
-        EXPECT_EQ(r.substr(0, r.find('\0')), "400 Bad Request\n") << b.what;
+        EXPECT_EQ(c.reply(), "400 Bad Request\n") << b.what;
         EXPECT_TRUE(c.peer_closed()) << b.what;
     }
     Connection c(server.port());
