@@ -10,8 +10,9 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --component client --prefix "$work/prefix" > "$work/install.log"
 cmake -S "$source" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/configure.log"
 cmake --build "$work/build" > "$work/build.log"
-# Only what the package installs may be used: no path into the build tree.
-if grep -rq "$build" "$work/prefix"; then
+# Only what the package installs may be used: no file of the package (debug
+# information of the binaries aside) may point into the build tree.
+if grep -rIq "$build" "$work/prefix"; then
   echo "the installed package refers to the build tree" >&2
   exit 1
 fi
