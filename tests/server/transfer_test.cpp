@@ -282,6 +282,24 @@ TEST_F(Transfer, ClientThatLeavesInTheMiddleOfAPutLosesNothing)
     EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(Transfer, ExecutedAssignmentsCanBeFetchedAndARangeSendsOnlyItsHeader)
+{
+    Connection c(server.port());
+    c.handshake();
+    ASSERT_EQ(c.exec("x = 1"), "200 OK\n");
+    ASSERT_EQ(c.exec("r = {3:7}"), "200 OK\n");
+    Value back;
+    ASSERT_EQ(c.get("x", &back), "200 OK\n");
+    EXPECT_EQ(back.kind, 1);
+    EXPECT_EQ(back.precision, 16);
+    ASSERT_EQ(c.get("r", &back), "200 OK\n");
+    EXPECT_EQ(back.kind, 2);
+    EXPECT_EQ(back.precision, 16);
+    EXPECT_EQ(back.format_id, 0);
+    EXPECT_EQ(c.request("V1\n"), "200 OK\n"); // nothing followed the header
+    EXPECT_NE(server.err().find("*** should not reach here (server, line "), std::string::npos);
+}
+
 TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
 {
     Connection c(server.port());

@@ -346,8 +346,8 @@ std::string Connection::get(const std::string &name, Value *v)
     v->dims.clear();
     int64_t count = 1;
     int ndims = v->kind == 1 ? 0 : (v->kind == 4 || v->kind == 8) ? 1 : v->kind == 32 ? 3 : -1;
-    if (ndims < 0) return r; // header only
     send_ack();
+    if (ndims < 0) return r; // header only
     for (int k = 0; k < ndims; ++k) {
         int32_t d;
         recv_bytes(&d, 4);
