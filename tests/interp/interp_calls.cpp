@@ -1,11 +1,99 @@
 // A module of language functions and procedures for the interpreter's
-// end-to-end tests of calls: in, out and inout parameters, and two
-// procedures that leave their out slot as they found it.
+// end-to-end tests of calls (in, out and inout parameters, a procedure that
+// leaves its out slot as it found it), and a storage format of its own that
+// no operator row takes, so that mixed-format operators convert to dense.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "velm/velm.h"
 
+namespace {
+
+// The wrapped format keeps a column-major copy of a dense matrix's elements.
+struct wrapped_storage {
+    void *values;
+};
+
+size_t matrix_bytes(const velm_object *m)
+{
+    return size_t(m->u.matrix.rows) * size_t(m->u.matrix.cols) * size_t(velm_element_size(m->precision));
+}
+
+int wrapped_free(velm_object *m)
+{
+    auto *s = static_cast<wrapped_storage *>(m->u.matrix.storage);
+    if (s)
+        free(s->values);
+    free(s);
+    m->u.matrix.storage = nullptr;
+    return 0;
+}
+
+// A record of the given values (copied) for the matrix; -1 when out of memory.
+int attach_copy(velm_object *m, const void *values, bool copy)
+{
+    const size_t bytes = matrix_bytes(m);
+    auto *s = static_cast<wrapped_storage *>(malloc(sizeof(wrapped_storage)));
+    void *data = malloc(bytes ? bytes : 1);
+    if (!s || !data) {
+        free(s);
+        free(data);
+        return -1;
+    }
+    if (copy && bytes)
+        memcpy(data, values, bytes);
+    s->values = data;
+    m->u.matrix.storage = s;
+    return 0;
+}
+
+int wrapped_dup(velm_object *source, velm_object *destination, int copy)
+{
+    return attach_copy(destination, static_cast<wrapped_storage *>(source->u.matrix.storage)->values,
+                       copy != 0);
+}
+
+int wrapped_to_dense(velm_object *source, velm_object *destination)
+{
+    auto *d = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
+    const size_t bytes = matrix_bytes(source);
+    void *data = malloc(bytes ? bytes : 1);
+    if (!d || !data) {
+        free(d);
+        free(data);
+        return -1;
+    }
+    memcpy(data, static_cast<wrapped_storage *>(source->u.matrix.storage)->values, bytes);
+    d->values = data;
+    destination->u.matrix.storage = d;
+    return 0;
+}
+
+int wrapped_format_id = -1;
+
+} // namespace
+
 extern "C" {
+
+// matrix wrap(matrix): the dense matrix in the wrapped format.
+VELM_EXPORT int calls_wrap(int, module_arg *argv)
+{
+    const velm_object *a = argv[0].object;
+    const int dense = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
+    if (a->kind != VELM_KIND_MATRIX || a->format_id != dense || wrapped_format_id < 0)
+        return -1;
+    velm_object *m = velm_object_new_matrix(a->precision, wrapped_format_id, a->u.matrix.rows,
+                                            a->u.matrix.cols);
+    if (!m)
+        return -1;
+    if (attach_copy(m, static_cast<const dense_storage *>(a->u.matrix.storage)->values, true) < 0) {
+        free(m);
+        return -1;
+    }
+    argv[1].object = m;
+    return 0;
+}
 
 // scalar twice(scalar): a double twice the operand's value.
 VELM_EXPORT int calls_twice(int, module_arg *argv)
@@ -56,8 +144,14 @@ VELM_EXPORT int calls_keep(int, module_arg *)
 
 VELM_EXPORT void init_interp_calls(void)
 {
+    format_proc_table wrapped = {};
+    wrapped.proc_free = wrapped_free;
+    wrapped.proc_dup = wrapped_dup;
+    wrapped.proc_to_dense = wrapped_to_dense;
+    wrapped_format_id = velm_register_format("interp:wrapped", &wrapped);
     static const function_entry functions[] = {
         {calls_twice, "calls_twice", "scalar twice(scalar)", 0, {}},
+        {calls_wrap, "calls_wrap", "matrix wrap(matrix)", 0, {}},
         {},
     };
     static const function_entry procedures[] = {

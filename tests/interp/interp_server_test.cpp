@@ -191,6 +191,11 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"v = {1, 2}; x = 2 * v", "x", {COLUMN, I, {2}, {2, 4}}},
         {"a = {1, 2; 3, 4}; x = a * {1, 1}", "x", {COLUMN, I, {2}, {4, 6}}},
         {"x = length({1:5})", "x", {SCALAR, I, {}, {5}}},
+        {"v = {1, 2}; w = {0.5, 0.5}; x = v + w", "x", {COLUMN, D, {2}, {1.5, 2.5}}},
+        {"v = {1, 2}; x = v + {1:2}", "x", {COLUMN, I, {2}, {2, 4}}},
+        {"a = {1, 2; 3, 4}; b = {0.5, 0.5; 0.5, 0.5}; x = a + b", "x", {MATRIX, D, {2, 2}, {1.5, 2.5, 3.5, 4.5}}},
+        // no row takes the wrapped format: it is converted to dense
+        {"a = {1.0, 2.0; 3.0, 4.0}; x = wrap(a) + a", "x", {MATRIX, D, {2, 2}, {2, 4, 6, 8}}},
         // rename, prefer
         {"a = 1; b = 2; rename a b", "b", {SCALAR, I, {}, {1}}},
         {"a = 1; rename a a", "a", {SCALAR, I, {}, {1}}},
@@ -265,6 +270,10 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"v = {1.0, 2.0}", "scale(-v, 2.0)", "Error: 1st inout argument: cannot specify modifier(s)\n"},
         {"", "scale(nothing, 2.0)", "Error: 1st inout argument: undefined variable\n"},
         {"", "nothing(1)", "Error: procedure not found: nothing\n"},
+        {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w * 2.0",
+         "Error: FATAL: no appropriate module function for matrix * scalar\n"},
+        {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w + w",
+         "Error: FATAL: no appropriate module function for matrix + matrix\n"},
     };
     for (const Refusal &r : cases) {
         exec("t = 42");
