@@ -32,13 +32,10 @@ std::optional<outcome> monitor::step(int k, double rnorm) {
   return std::nullopt;
 }
 
-bool monitor::estimate_converged(int k, double estimate) {
-  record(k, estimate / bnorm_);
-  return below_tolerance(estimate);
-}
-
+// The true residual takes the place of the estimate recorded for k.
 outcome monitor::converged(int k, double rnorm) {
   last_ = rnorm / bnorm_;
+  if (keep_ && history().size() == static_cast<std::size_t>(k)) history().back() = last_;
   return {LIS_SUCCESS, k, last_};
 }
 

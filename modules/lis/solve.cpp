@@ -21,7 +21,17 @@ using solver_fn = outcome (*)(const solve_context &, const double *, double *);
 solver_fn solver_for(int code) {
   switch (code) {
     case LIS_SOLVER_CG: return solve_cg;
+    case LIS_SOLVER_BICG: return solve_bicg;
+    case LIS_SOLVER_CGS: return solve_cgs;
     case LIS_SOLVER_BICGSTAB: return solve_bicgstab;
+    case LIS_SOLVER_BICGSTABL: return solve_bicgstabl;
+    case LIS_SOLVER_GPBICG: return solve_gpbicg;
+    case LIS_SOLVER_QMR: return solve_tfqmr;
+    case LIS_SOLVER_ORTHOMIN: return solve_orthomin;
+    case LIS_SOLVER_GMRES: return solve_gmres;
+    case LIS_SOLVER_JACOBI: return solve_jacobi;
+    case LIS_SOLVER_GS: return solve_gauss_seidel;
+    case LIS_SOLVER_SOR: return solve_sor;
     default: return nullptr;
   }
 }

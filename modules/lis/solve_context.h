@@ -71,9 +71,9 @@ class monitor {
   // The residual after iteration k: converged, or a breakdown when it is
   // not a number; nothing while the solve goes on.
   std::optional<outcome> step(int k, double rnorm);
-  // Like step, but a residual estimate: it is recorded, and the solver
-  // confirms convergence with the true residual.
-  bool estimate_converged(int k, double estimate);
+  // Records a residual estimate for iteration k; the solver decides on
+  // convergence with the true residual.
+  void record_estimate(int k, double estimate) { record(k, estimate / bnorm_); }
   bool below_tolerance(double rnorm) const { return rnorm <= threshold_; }
   outcome converged(int k, double rnorm);
   outcome breakdown(int k) const { return {LIS_BREAKDOWN, k, last_}; }

@@ -2,8 +2,10 @@
 // 494_bus, checked against a direct solution; then the ways a solve fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,28 +82,83 @@ TEST_P(Converges, ToTheToleranceAndTheDirectSolution) {
   EXPECT_EQ(A.ptr, s->A.ptr);
 }
 
+// Labels and option texts outlive the test run.
+const char *keep(std::string text) {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  texts.push_back(std::make_unique<std::string>(std::move(text)));
+  return texts.back()->c_str();
+}
+
+const char *const krylov_solvers[] = {"cg",  "bicg",   "cgs",      "bicgstab", "bicgstabl",
+                                      "gpbicg", "qmr", "orthomin", "gmres"};
+const char *const preconditioners[] = {"none", "jacobi", "ilu", "ssor"};
+
 std::vector<convergence_case> convergence_cases() {
-  return {
-      {"cg_poisson", "poisson", "-i cg"},
-      {"cg_jacobi_poisson", "poisson", "-i cg -p jacobi"},
-      {"cg_ilu_poisson", "poisson", "-i cg -p ilu"},
-      {"cg_ilu1_poisson", "poisson", "-i cg -p ilu -fill 1"},
-      {"cg_ssor_poisson", "poisson", "-i cg -p ssor -ssor_w 1.2"},
-      {"cg_494_bus", "494_bus.mtx", "-i cg -maxiter 5000"},
-      {"cg_jacobi_494_bus", "494_bus.mtx", "-i cg -p jacobi -maxiter 5000"},
-      {"cg_ilu_494_bus", "494_bus.mtx", "-i cg -p ilu"},
-      {"cg_ssor_494_bus", "494_bus.mtx", "-i cg -p ssor"},
-      {"bicgstab_poisson", "poisson", "-i bicgstab"},
-      {"bicgstab_jacobi_poisson", "poisson", "-i bicgstab -p jacobi"},
-      {"bicgstab_ilu_poisson", "poisson", "-i bicgstab -p ilu"},
-      {"bicgstab_ssor_poisson", "poisson", "-i bicgstab -p ssor"},
-      {"bicgstab_jacobi_494_bus", "494_bus.mtx", "-i bicgstab -p jacobi -maxiter 5000"},
-      {"bicgstab_ilu_494_bus", "494_bus.mtx", "-i bicgstab -p ilu"},
-      {"bicgstab_ilu2_494_bus", "494_bus.mtx", "-i bicgstab -p ilu -fill 2"},
-      {"bicgstab_ssor_494_bus", "494_bus.mtx", "-i bicgstab -p ssor -scale symm_diag"},
-      {"bicgstab_jacobi_scaling_494_bus", "494_bus.mtx", "-i bicgstab -scale jacobi -p ilu"},
-      {"cg_symmetric_scaling_494_bus", "494_bus.mtx", "-i cg -scale symm_diag -maxiter 5000"},
+  std::vector<convergence_case> cases;
+  for (const char *solver : krylov_solvers)
+    for (const char *precon : preconditioners)
+      cases.push_back({keep(std::string(solver) + "_" + precon + "_poisson"), "poisson",
+                       keep(std::string("-i ") + solver + " -p " + precon)});
+  // The stationary iterations take no preconditioner.
+  cases.push_back({"jacobi_poisson", "poisson", "-i jacobi -maxiter 5000"});
+  cases.push_back({"gs_poisson", "poisson", "-i gs -maxiter 5000"});
+  cases.push_back({"sor_poisson", "poisson", "-i sor -omega 1.7 -maxiter 5000"});
+  cases.push_back({"ilu2_poisson", "poisson", "-i bicgstab -p ilu -fill 2"});
+  cases.push_back({"bicgstabl_ell4_poisson", "poisson", "-i bicgstabl -ell 4 -p ilu"});
+  cases.push_back({"gmres_restart5_poisson", "poisson", "-i gmres -restart 5 -p ilu"});
+  cases.push_back({"jacobi_scaling_poisson", "poisson", "-i bicgstab -scale jacobi"});
+  cases.push_back({"symm_diag_scaling_poisson", "poisson", "-i cg -scale symm_diag -p ilu"});
+
+  // 494_bus is badly scaled and ill-conditioned (condition near 4e5): the
+  // truncated and restarted methods need larger bases or the symmetric
+  // scaling, BiCGSTAB with SSOR stagnates without the scaling, and Orthomin
+  // with SSOR stagnates either way.  Jacobi and Gauss-Seidel iterations
+  // converge too slowly on it to be of use; SOR does with omega 1.95.
+  const convergence_case bus[] = {
+      {"cg_none_494_bus", "", "-i cg -maxiter 5000"},
+      {"cg_jacobi_494_bus", "", "-i cg -p jacobi"},
+      {"cg_ilu_494_bus", "", "-i cg -p ilu"},
+      {"cg_ssor_494_bus", "", "-i cg -p ssor"},
+      {"bicg_none_494_bus", "", "-i bicg -maxiter 5000"},
+      {"bicg_jacobi_494_bus", "", "-i bicg -p jacobi"},
+      {"bicg_ilu_494_bus", "", "-i bicg -p ilu"},
+      {"bicg_ssor_494_bus", "", "-i bicg -p ssor"},
+      {"cgs_none_494_bus", "", "-i cgs -scale symm_diag -maxiter 5000"},
+      {"cgs_jacobi_494_bus", "", "-i cgs -p jacobi -scale symm_diag"},
+      {"cgs_ilu_494_bus", "", "-i cgs -p ilu -scale symm_diag"},
+      {"cgs_ssor_494_bus", "", "-i cgs -p ssor -scale symm_diag"},
+      {"bicgstab_none_494_bus", "", "-i bicgstab -maxiter 5000"},
+      {"bicgstab_jacobi_494_bus", "", "-i bicgstab -p jacobi"},
+      {"bicgstab_ilu_494_bus", "", "-i bicgstab -p ilu"},
+      {"bicgstab_ssor_494_bus", "", "-i bicgstab -p ssor -scale symm_diag"},
+      {"bicgstabl_none_494_bus", "", "-i bicgstabl -maxiter 5000"},
+      {"bicgstabl_jacobi_494_bus", "", "-i bicgstabl -p jacobi"},
+      {"bicgstabl_ilu_494_bus", "", "-i bicgstabl -p ilu"},
+      {"bicgstabl_ssor_494_bus", "", "-i bicgstabl -p ssor"},
+      {"gpbicg_none_494_bus", "", "-i gpbicg -maxiter 5000"},
+      {"gpbicg_jacobi_494_bus", "", "-i gpbicg -p jacobi -scale symm_diag"},
+      {"gpbicg_ilu_494_bus", "", "-i gpbicg -p ilu"},
+      {"gpbicg_ssor_494_bus", "", "-i gpbicg -p ssor"},
+      {"qmr_none_494_bus", "", "-i qmr -maxiter 5000"},
+      {"qmr_jacobi_494_bus", "", "-i qmr -p jacobi -maxiter 5000"},
+      {"qmr_ilu_494_bus", "", "-i qmr -p ilu"},
+      {"qmr_ssor_494_bus", "", "-i qmr -p ssor"},
+      {"orthomin_none_494_bus", "", "-i orthomin -maxiter 5000"},
+      {"orthomin_jacobi_494_bus", "", "-i orthomin -m 40 -p jacobi -scale symm_diag"},
+      {"orthomin_ilu_494_bus", "", "-i orthomin -m 40 -p ilu -scale symm_diag"},
+      {"gmres_none_494_bus", "", "-i gmres -restart 500"},
+      {"gmres_jacobi_494_bus", "", "-i gmres -restart 500 -p jacobi"},
+      {"gmres_ilu_494_bus", "", "-i gmres -restart 100 -p ilu"},
+      {"gmres_ssor_494_bus", "", "-i gmres -restart 100 -p ssor -maxiter 5000"},
+      {"sor_494_bus", "", "-i sor -omega 1.95 -maxiter 20000"},
+      {"ilu2_494_bus", "", "-i bicgstab -p ilu -fill 2"},
+      {"jacobi_scaling_494_bus", "", "-i bicgstab -scale jacobi -p ilu"},
   };
+  for (convergence_case c : bus) {
+    c.matrix = "494_bus.mtx";
+    cases.push_back(c);
+  }
+  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, Converges, testing::ValuesIn(convergence_cases()),
@@ -141,15 +198,26 @@ TEST(IterationLimit, ZeroIterationsAllowed) {
   EXPECT_EQ(r.status[LIS_STATUS_RESID - 1], 1.0);
 }
 
+// [[0 0] [0 1]]: singular, A e1 = 0.
+crs_matrix singular_matrix() {
+  crs_matrix A;
+  A.n = 2;
+  A.ptr = {0, 0, 1};
+  A.col = {1};
+  A.val = {1.0};
+  return A;
+}
+
 struct breakdown_case {
   const char *label;
   const char *options;
+  bool singular = false;  // the singular matrix instead of the swap matrix
 };
 
 class Breakdown : public testing::TestWithParam<breakdown_case> {};
 
 TEST_P(Breakdown, IsReportedWithoutDividingByZero) {
-  crs_matrix A = swap_matrix();
+  crs_matrix A = GetParam().singular ? singular_matrix() : swap_matrix();
   const solve_result r = solve(A, {1.0, 0.0}, std::string(GetParam().options) + " -print mem");
   EXPECT_EQ(r.code, LIS_BREAKDOWN);
   EXPECT_EQ(r.status[LIS_STATUS_RET - 1], LIS_BREAKDOWN);
@@ -162,7 +230,16 @@ TEST_P(Breakdown, IsReportedWithoutDividingByZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Solvers, Breakdown,
-    testing::Values(breakdown_case{"cg", "-i cg"}, breakdown_case{"bicgstab", "-i bicgstab"},
+    testing::Values(breakdown_case{"cg", "-i cg"}, breakdown_case{"bicg", "-i bicg"},
+                    breakdown_case{"cgs", "-i cgs"}, breakdown_case{"bicgstab", "-i bicgstab"},
+                    breakdown_case{"bicgstabl", "-i bicgstabl"},
+                    breakdown_case{"gpbicg", "-i gpbicg"}, breakdown_case{"qmr", "-i qmr"},
+                    breakdown_case{"orthomin", "-i orthomin"},
+                    breakdown_case{"gmres_singular", "-i gmres", true},
+                    breakdown_case{"cg_singular", "-i cg", true},
+                    breakdown_case{"jacobi_zero_diagonal", "-i jacobi"},
+                    breakdown_case{"gs_zero_diagonal", "-i gs"},
+                    breakdown_case{"sor_zero_diagonal", "-i sor"},
                     breakdown_case{"jacobi_preconditioner_zero_diagonal", "-i cg -p jacobi"},
                     breakdown_case{"ssor_zero_diagonal", "-i bicgstab -p ssor"},
                     breakdown_case{"jacobi_scaling_zero_diagonal", "-i cg -scale jacobi"},
@@ -286,6 +363,55 @@ TEST(Solve, DenseMatrixLikeItsCompressedRowForm) {
     EXPECT_LE(relative_error(r.x, exact), 1e-8) << options;
   }
   EXPECT_EQ(dense, copy) << "borrowed dense array written";
+}
+
+}  // namespace
+
+namespace {
+
+struct output_case {
+  const char *level;
+  bool keeps_history;
+  bool prints;
+};
+
+class OutputLevels : public testing::TestWithParam<output_case> {};
+
+TEST_P(OutputLevels, KeepHistoryAndPrintLinesAsTheLevelSays) {
+  crs_matrix A = poisson_2d(8);
+  testing::internal::CaptureStdout();
+  const solve_result r = solve(A, cosine_rhs(A.n), std::string("-i cg -tol 1e-8 -print ") + GetParam().level);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(r.code, LIS_SUCCESS);
+  const int iterations = static_cast<int>(r.status[LIS_STATUS_ITER - 1]);
+  ASSERT_GT(iterations, 1);
+  EXPECT_EQ(r.history.back() != -1.0, GetParam().keeps_history);
+  if (GetParam().keeps_history) {
+    for (int k = 1; k < iterations; ++k) EXPECT_GT(r.history[k], 0.0);
+  }
+  const auto lines = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  EXPECT_EQ(lines, GetParam().prints ? iterations : 0) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solve, OutputLevels,
+                         testing::Values(output_case{"none", false, false},
+                                         output_case{"mem", true, false},
+                                         output_case{"out", false, true},
+                                         output_case{"all", true, true}),
+                         [](const auto &info) { return std::string(info.param.level); });
+
+TEST(History, BelongsToTheLatestSolveAndIsReleasedByFinalize) {
+  crs_matrix A = poisson_2d(8);
+  const std::vector<double> b = cosine_rhs(A.n);
+  ASSERT_EQ(solve(A, b, "-i cg -print mem").code, LIS_SUCCESS);
+  const solve_result second = solve(A, b, "-i cg -print none");
+  EXPECT_EQ(second.history.front(), -1.0) << "a solve without history clears the old one";
+  ASSERT_EQ(solve(A, b, "-i cg -print mem").code, LIS_SUCCESS);
+  lis_finalize();
+  vector_handle h(3);
+  lis_vector_set_all(-1.0, h.v);
+  EXPECT_EQ(lis_get_residual_history(h.v), LIS_SUCCESS);
+  EXPECT_EQ(h.values(), (std::vector<double>{-1, -1, -1}));
 }
 
 }  // namespace
