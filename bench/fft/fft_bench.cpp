@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "korva.h"
 
@@ -25,21 +26,26 @@ double now()
         .count();
 }
 
-// Best time per call over five batches of about 40 ms each.
-double time_per_call(const std::function<void()> &run)
+// Best time per call of each run, the runs taking turns in short batches
+// so that a busy machine slows them alike; the minimum filters the noise.
+std::vector<double> times_per_call(const std::vector<std::function<void()>> &runs)
 {
-    run();
-    double start = now();
-    run();
-    double once = std::max(now() - start, 1e-9);
-    long calls = std::max(1L, static_cast<long>(0.04 / once));
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        start = now();
-        for (long c = 0; c < calls; ++c)
-            run();
-        best = std::min(best, (now() - start) / static_cast<double>(calls));
+    std::vector<long> calls;
+    for (const auto &run : runs) {
+        run();
+        double start = now();
+        run();
+        double once = std::max(now() - start, 1e-9);
+        calls.push_back(std::max(1L, static_cast<long>(0.005 / once)));
     }
+    std::vector<double> best(runs.size(), 1e30);
+    for (int round = 0; round < 25; ++round)
+        for (size_t r = 0; r < runs.size(); ++r) {
+            double start = now();
+            for (long c = 0; c < calls[r]; ++c)
+                runs[r]();
+            best[r] = std::min(best[r], (now() - start) / static_cast<double>(calls[r]));
+        }
     return best;
 }
 
@@ -120,11 +126,10 @@ void compare(const char *size, long points, Buffers &b, korva_plan *plan,
     auto *out = reinterpret_cast<korva_complex *>(b.out);
     korva_execute_dft(plan, in, out);
     double diff = b.difference();
-    double t_korva = time_per_call([&] { korva_execute_dft(plan, in, out); });
-    double t_measure = time_per_call([&] { fftw_execute(measured); });
-    double t_estimate = time_per_call([&] { fftw_execute(estimated); });
-    row(size, static_cast<double>(points), t_korva, t_measure, t_estimate, diff, worst_measure,
-        worst_estimate);
+    const std::vector<double> t = times_per_call({[&] { korva_execute_dft(plan, in, out); },
+                                                  [&] { fftw_execute(measured); },
+                                                  [&] { fftw_execute(estimated); }});
+    row(size, static_cast<double>(points), t[0], t[1], t[2], diff, worst_measure, worst_estimate);
     fftw_destroy_plan(measured);
     fftw_destroy_plan(estimated);
 }

@@ -71,6 +71,9 @@ struct korva_plan {
     int32_t nx, ny, nz, ld;
     korva_complex **work;
     korva_plan_1d *plan_x, *plan_y, *plan_z;
+    /* engine-private, 2-D only: plan_y widened to transform a block of rows
+     * at once (null when rows have fewer than four elements) */
+    korva_plan_1d *plan_rows;
 };
 
 /* ---- kernel set list and radix maps ------------------------------------ */
@@ -157,6 +160,7 @@ void korva_copyin(korva_complex *buffer, const korva_complex *source, int32_t ld
 void korva_copyout(korva_complex *destination, const korva_complex *buffer, int32_t ld,
                    int32_t count);
 void korva_destroy_plan(korva_plan *plan);
+korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_t block);
 void korva_destroy_plan_1d(korva_plan_1d *plan);
 double korva_get_wtime(void);
 

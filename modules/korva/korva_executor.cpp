@@ -53,12 +53,55 @@ void columns_in_place(korva_plan *plan, korva_complex *data)
         korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, plan->work[0]);
 }
 
-void rows_through_work(korva_plan *plan, korva_complex *from, korva_complex *to)
+// Rows go through the work buffer a block at a time, interleaved: each
+// column contributes one run of adjacent elements, so gather and scatter move
+// whole cache lines, and the widened row plan transforms the block at once.
+constexpr long kRowBlock = 8;
+
+long row_block(long nx) { return nx < kRowBlock ? nx : kRowBlock; }
+
+long row_block(const korva_plan *plan) { return row_block(plan->nx); }
+
+// A matrix without padding is itself an interleaved block of all its rows:
+// up to this size the widened row plan runs on it directly, with a scratch
+// array of its own, and nothing is copied.
+constexpr long kWholeMatrix = 1 << 11; // elements
+
+bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeMatrix; }
+
+void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
 {
-    for (long r = 0; r < plan->nx; ++r) {
-        korva_copyin(plan->work[0], from + r, plan->ld, plan->ny);
-        korva_execute_inplace_dft_1d(plan->plan_y, plan->work[0], plan->work[1]);
-        korva_copyout(to + r, plan->work[0], plan->ld, plan->ny);
+    if (plan->plan_rows != nullptr) {
+        korva_execute_inplace_dft_1d(plan->plan_rows, block, plan->work[1]);
+    } else if (plan->ny == 2) {
+        for (long b = 0; b < rows; ++b)
+            add_into(block[b], block[rows + b]);
+    }
+}
+
+// One run of a column; a full block is a fixed-size copy the compiler inlines.
+void copy_run(korva_complex *to, const korva_complex *from, long rows)
+{
+    if (rows == kRowBlock)
+        std::memcpy(to, from, sizeof(korva_complex) * kRowBlock);
+    else
+        std::memcpy(to, from, sizeof(korva_complex) * rows);
+}
+
+void rows_through_work(korva_plan *plan, const korva_complex *from, korva_complex *to)
+{
+    if (plan->plan_rows != nullptr && rows_without_copies(plan->nx, plan->ny, plan->ld)) {
+        korva_execute_dft_1d(plan->plan_rows, const_cast<korva_complex *>(from), to);
+        return;
+    }
+    const long rows = row_block(plan), ld = plan->ld;
+    korva_complex *block = plan->work[0];
+    for (long r = 0; r < plan->nx; r += rows) {
+        for (long c = 0; c < plan->ny; ++c)
+            copy_run(block + c * rows, from + r + c * ld, rows);
+        transform_row_block(plan, block, rows);
+        for (long c = 0; c < plan->ny; ++c)
+            copy_run(to + r + c * ld, block + c * rows, rows);
     }
 }
 
@@ -86,6 +129,31 @@ void release_2d(korva_plan *plan)
         std::free(plan->work);
     }
     std::free(plan);
+}
+
+// The row plan for blocks of rows, or for the whole matrix with its scratch.
+bool widen_rows(korva_plan *plan)
+{
+    const bool whole = rows_without_copies(plan->nx, plan->ny, plan->ld);
+    plan->plan_rows =
+        korva_plan_row_block(plan->plan_y, static_cast<int32_t>(whole ? plan->nx : row_block(plan)));
+    if (plan->plan_rows == nullptr)
+        return false;
+    if (whole) {
+        korva_plan_1d *rows = plan->plan_rows;
+        rows->flags |= KORVA_PRESERVE_INPUT;
+        rows->work = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * rows->n));
+        return rows->work != nullptr;
+    }
+    return true;
+}
+
+void destroy_dimensions(korva_plan *plan)
+{
+    korva_destroy_plan_1d(plan->plan_x);
+    if (plan->ny != plan->nx)
+        korva_destroy_plan_1d(plan->plan_y);
+    korva_destroy_plan_1d(plan->plan_rows);
 }
 
 struct Trial {
@@ -217,11 +285,7 @@ void korva_execute_dft_2d_cc(korva_plan *plan, korva_complex *in, korva_complex 
 
 void korva_execute_dft_2d_preserve(korva_plan *plan, korva_complex *in, korva_complex *out)
 {
-    for (long r = 0; r < plan->nx; ++r) {
-        korva_copyin(plan->work[0], in + r, plan->ld, plan->ny);
-        korva_execute_inplace_dft_1d(plan->plan_y, plan->work[0], plan->work[1]);
-        korva_copyout(out + r, plan->work[0], plan->ld, plan->ny);
-    }
+    rows_through_work(plan, in, out);
     columns_in_place(plan, out);
 }
 
@@ -243,18 +307,21 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
     long longest = nx > ny ? nx : ny;
     if (longest < 1)
         longest = 1;
+    // Each buffer holds a block of rows.
+    const long block = nx > 0 ? row_block(nx) : 1;
+    const long sizes[2] = {longest * block, longest * block};
     plan->work = static_cast<korva_complex **>(std::calloc(2, sizeof(korva_complex *)));
     if (plan->work == nullptr) {
         release_2d(plan);
         return nullptr;
     }
     for (int b = 0; b < 2; ++b) {
-        plan->work[b] = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * longest));
+        plan->work[b] = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * sizes[b]));
         if (plan->work[b] == nullptr) {
             release_2d(plan);
             return nullptr;
         }
-        std::memset(plan->work[b], 0, sizeof(korva_complex) * longest);
+        std::memset(plan->work[b], 0, sizeof(korva_complex) * sizes[b]);
     }
 
     plan->plan_x = plan_dimension(nx, plan->work, sign, sub_flags);
@@ -273,6 +340,11 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
         }
     }
     plan->plan_z = nullptr;
+    if (plan->plan_y->log2n >= 2 && !widen_rows(plan)) {
+        destroy_dimensions(plan);
+        release_2d(plan);
+        return nullptr;
+    }
 
     if (flags & KORVA_PRESERVE_INPUT) {
         plan->executor = korva_execute_dft_2d_preserve;
@@ -314,9 +386,7 @@ void korva_destroy_plan(korva_plan *plan)
         std::free(plan);
         return;
     }
-    korva_destroy_plan_1d(plan->plan_x);
-    if (plan->ny != plan->nx)
-        korva_destroy_plan_1d(plan->plan_y);
+    destroy_dimensions(plan);
     release_2d(plan);
 }
 

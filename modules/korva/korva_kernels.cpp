@@ -34,7 +34,7 @@ template <int R>
 PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table, int32_t m,
                    int32_t l)
 {
-    PassArgs a{};
+    PassArgs a; // slots past R stay unset: the radix-R loop never reads them
     for (int t = 0; t < R; ++t) {
         a.in[t] = src[static_cast<long>(t) * m];
         a.out[t] = dst[static_cast<long>(t) * l * m];

@@ -427,33 +427,147 @@ KORVA_INLINE double fma_half_root(const PassArgs &a) { return a.table[2 * a.m * 
 
 } // namespace
 
-void r4_n_f(const PassArgs &a) { variant_n<4, Normal4, -1>(a); }
-void r4_n_b(const PassArgs &a) { variant_n<4, Normal4, 1>(a); }
-void r4_o_f(const PassArgs &a) { variant_o<4, Normal4, -1>(a, 0.0); }
-void r4_o_b(const PassArgs &a) { variant_o<4, Normal4, 1>(a, 0.0); }
-void r4_u1_f(const PassArgs &a) { variant_u1<4, Normal4Derived, -1>(a); }
-void r4_u1_b(const PassArgs &a) { variant_u1<4, Normal4Derived, 1>(a); }
-void r4_u4_f(const PassArgs &a) { variant_u4<4, Normal4, -1>(a); }
-void r4_u4_b(const PassArgs &a) { variant_u4<4, Normal4, 1>(a); }
-void r4_fma_n_f(const PassArgs &a) { variant_n<4, Fma4, -1>(a); }
-void r4_fma_n_b(const PassArgs &a) { variant_n<4, Fma4, 1>(a); }
-void r4_fma_o_f(const PassArgs &a) { variant_o<4, Fma4, -1>(a, 0.0); }
-void r4_fma_o_b(const PassArgs &a) { variant_o<4, Fma4, 1>(a, 0.0); }
-void r4_fma_u1_f(const PassArgs &a) { variant_u1<4, Fma4, -1>(a); }
-void r4_fma_u1_b(const PassArgs &a) { variant_u1<4, Fma4, 1>(a); }
-void r4_fma_u4_f(const PassArgs &a) { variant_u4<4, Fma4, -1>(a); }
-void r4_fma_u4_b(const PassArgs &a) { variant_u4<4, Fma4, 1>(a); }
-void r8_n_f(const PassArgs &a) { variant_n<8, Normal8, -1>(a); }
-void r8_n_b(const PassArgs &a) { variant_n<8, Normal8, 1>(a); }
-void r8_o_f(const PassArgs &a) { variant_o<8, Normal8, -1>(a, normal_half_root(a)); }
-void r8_o_b(const PassArgs &a) { variant_o<8, Normal8, 1>(a, normal_half_root(a)); }
-void r8_u1_f(const PassArgs &a) { variant_u1<8, Normal8, -1>(a); }
-void r8_u1_b(const PassArgs &a) { variant_u1<8, Normal8, 1>(a); }
-void r8_fma_n_f(const PassArgs &a) { variant_n<8, Fma8, -1>(a); }
-void r8_fma_n_b(const PassArgs &a) { variant_n<8, Fma8, 1>(a); }
-void r8_fma_o_f(const PassArgs &a) { variant_o<8, Fma8, -1>(a, fma_half_root(a)); }
-void r8_fma_o_b(const PassArgs &a) { variant_o<8, Fma8, 1>(a, fma_half_root(a)); }
-void r8_fma_u1_f(const PassArgs &a) { variant_u1<8, Fma8, -1>(a); }
-void r8_fma_u1_b(const PassArgs &a) { variant_u1<8, Fma8, 1>(a); }
+// Each loop works on a local copy of its arguments: stores through the
+// destination pointers then cannot alias them, so they stay in registers.
+void r4_n_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<4, Normal4, -1>(a);
+}
+void r4_n_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<4, Normal4, 1>(a);
+}
+void r4_o_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<4, Normal4, -1>(a, 0.0);
+}
+void r4_o_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<4, Normal4, 1>(a, 0.0);
+}
+void r4_u1_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<4, Normal4Derived, -1>(a);
+}
+void r4_u1_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<4, Normal4Derived, 1>(a);
+}
+void r4_u4_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u4<4, Normal4, -1>(a);
+}
+void r4_u4_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u4<4, Normal4, 1>(a);
+}
+void r4_fma_n_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<4, Fma4, -1>(a);
+}
+void r4_fma_n_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<4, Fma4, 1>(a);
+}
+void r4_fma_o_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<4, Fma4, -1>(a, 0.0);
+}
+void r4_fma_o_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<4, Fma4, 1>(a, 0.0);
+}
+void r4_fma_u1_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<4, Fma4, -1>(a);
+}
+void r4_fma_u1_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<4, Fma4, 1>(a);
+}
+void r4_fma_u4_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u4<4, Fma4, -1>(a);
+}
+void r4_fma_u4_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u4<4, Fma4, 1>(a);
+}
+void r8_n_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<8, Normal8, -1>(a);
+}
+void r8_n_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<8, Normal8, 1>(a);
+}
+void r8_o_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<8, Normal8, -1>(a, normal_half_root(a));
+}
+void r8_o_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<8, Normal8, 1>(a, normal_half_root(a));
+}
+void r8_u1_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<8, Normal8, -1>(a);
+}
+void r8_u1_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<8, Normal8, 1>(a);
+}
+void r8_fma_n_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<8, Fma8, -1>(a);
+}
+void r8_fma_n_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_n<8, Fma8, 1>(a);
+}
+void r8_fma_o_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<8, Fma8, -1>(a, fma_half_root(a));
+}
+void r8_fma_o_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_o<8, Fma8, 1>(a, fma_half_root(a));
+}
+void r8_fma_u1_f(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<8, Fma8, -1>(a);
+}
+void r8_fma_u1_b(const PassArgs &args)
+{
+    const PassArgs a = args;
+    variant_u1<8, Fma8, 1>(a);
+}
 
 #undef KORVA_INLINE

@@ -77,12 +77,26 @@ TEST_P(TwoDimensional, EqualsColumnsThenRows)
 INSTANTIATE_TEST_SUITE_P(Shapes, TwoDimensional,
                          testing::Values(Shape{4, 8, 4}, Shape{8, 4, 8}, Shape{16, 16, 16},
                                          Shape{8, 4, 11}, Shape{1, 8, 1}, Shape{8, 1, 8},
-                                         Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64}),
+                                         Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64},
+                                         Shape{64, 64, 64}, Shape{16, 2, 20}, Shape{32, 128, 32},
+                                         Shape{4, 512, 4}),
                          [](const testing::TestParamInfo<Shape> &info) {
                              return std::to_string(info.param.nx) + "x" +
                                     std::to_string(info.param.ny) + "_ld" +
                                     std::to_string(info.param.ld);
                          });
+
+TEST(TwoDimensionalPlan, CopyInAndOutMoveOneStridedRow)
+{
+    Signal matrix = random_signal(12, 3), row(4);
+    korva_copyin(as_korva(row), as_korva(matrix) + 1, 3, 4);
+    for (long c = 0; c < 4; ++c)
+        EXPECT_EQ(row[c], matrix[1 + 3 * c]);
+    Signal target(12);
+    korva_copyout(as_korva(target) + 1, as_korva(row), 3, 4);
+    for (long i = 0; i < 12; ++i)
+        EXPECT_EQ(target[i], i % 3 == 1 ? matrix[i] : Complex(0));
+}
 
 TEST(TwoDimensionalPlan, SquarePlansHoldOneSubPlan)
 {
