@@ -3,6 +3,7 @@
 // operations, and the odd modules' reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +220,89 @@ TEST(OddModules, MatrixOfAFormatWithoutOperationsIsRefused)
     const std::string err = server.err();
     EXPECT_NE(err.find("recv_object: proc_recv() not defined\n"), std::string::npos) << err;
     EXPECT_NE(err.find("recv_object: proc table not fount\n"), std::string::npos) << err;
+}
+
+
+double as_double(const Value &v)
+{
+    double x = 0;
+    memcpy(&x, v.bytes.data(), sizeof x);
+    return x;
+}
+
+int32_t as_int(const Value &v)
+{
+    int32_t x = 0;
+    memcpy(&x, v.bytes.data(), sizeof x);
+    return x;
+}
+
+TEST(Search, PreferReordersTheSearchForLaterConnectionsToo)
+{
+    Server server(modules_in(velmtest::default_module_path() + ":" + scenario("prefer")));
+    ASSERT_TRUE(server.started()) << server.err();
+    Value x;
+    {
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.exec("x = 1 + 1"), "200 OK\n");
+        ASSERT_EQ(c.get("x", &x), "200 OK\n");
+        EXPECT_EQ(as_int(x), 2);
+        ASSERT_EQ(c.exec("prefer plus42; y = 1 + 1"), "200 OK\n");
+        ASSERT_EQ(c.get("y", &x), "200 OK\n");
+        EXPECT_EQ(as_int(x), 42);
+    }
+    const std::string out = server.out();
+    EXPECT_NE(out.find("velm_prefer_module(\"plus42\")\nmodule search order:\n  plus42\n  array\n"),
+              std::string::npos)
+        << out;
+    Connection later(server.port());
+    later.handshake();
+    ASSERT_EQ(later.exec("z = 2 + 3"), "200 OK\n");
+    ASSERT_EQ(later.get("z", &x), "200 OK\n");
+    EXPECT_EQ(as_int(x), 42);
+}
+
+TEST_F(DefaultModules, FunctionsAreFoundBySignature)
+{
+    Connection c(server.port());
+    c.handshake();
+    ASSERT_EQ(c.put("b", velmtest::vector_double({1, 2, 3, 4})), "200 OK\n");
+    ASSERT_EQ(c.exec("n = length(b); r = sqrt(2.25); s = sqrt(b' * b)"), "200 OK\n");
+    Value v;
+    ASSERT_EQ(c.get("n", &v), "200 OK\n");
+    EXPECT_EQ(v.kind, 1);
+    EXPECT_EQ(v.precision, 16);
+    EXPECT_EQ(as_int(v), 4);
+    ASSERT_EQ(c.get("r", &v), "200 OK\n");
+    EXPECT_EQ(as_double(v), 1.5);
+    ASSERT_EQ(c.get("s", &v), "200 OK\n");
+    EXPECT_DOUBLE_EQ(as_double(v), std::sqrt(30.0));
+    ASSERT_EQ(c.exec("t = length(2)"), "200 OK\n");
+    EXPECT_EQ(c.get("t", &v), "404 Not Found\n");
+    EXPECT_NE(server.err().find("Error: length: 1st argument: unexpected data type\n"),
+              std::string::npos)
+        << server.err();
+    EXPECT_NE(server.out().find("velm_find_function_impl(\"length\")\n"), std::string::npos);
+}
+
+TEST_F(DefaultModules, DenseArithmeticThroughTheLanguage)
+{
+    Connection c(server.port());
+    c.handshake();
+    // 2 x 2, column-major: rows (1 3), (2 4).
+    Value a = matrix(2, 0, 2, 2);
+    const double elements[] = {1, 2, 3, 4};
+    a.bytes.assign(reinterpret_cast<const char *>(elements), sizeof elements);
+    ASSERT_EQ(c.put("A", a), "200 OK\n");
+    ASSERT_EQ(c.exec("B = -A' * A + 2 * A"), "200 OK\n");
+    Value b;
+    ASSERT_EQ(get_dense(c, "B", &b), "200 OK\n");
+    ASSERT_EQ(b.dims, (std::vector<int32_t>{2, 2}));
+    double got[4];
+    memcpy(got, b.bytes.data(), sizeof got);
+    // A'A = (5 11; 11 25); -A'A + 2A = (-3 -5; -7 -17), column-major.
+    EXPECT_EQ(std::vector<double>(got, got + 4), (std::vector<double>{-3, -7, -5, -17}));
 }
 
 } // namespace
