@@ -368,8 +368,14 @@ velm_object *new_array(expression *const *exprs, int count, int direction)
     }
 
     velm_object *result = nullptr;
-    if (rows == 1 && cols == 1)
-        result = value_get_modified_object(items[0].v);
+    if (rows == 1 && cols == 1) {
+        // One item holds the single element; the others are empty.
+        for (const item &it : items)
+            if (it.rows == 1 && it.cols == 1) {
+                result = value_get_modified_object(it.v);
+                break;
+            }
+    }
     else if (rows <= 1 || cols <= 1)
         result = fill_vector(items, precision, rows, cols, table);
     else

@@ -165,6 +165,8 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"v = {1, 2, 3}; w = {4, 5, 6}; x = {v ;; w}", "x", {CUBIC, I, {2, 1, 3}, {1, 2, 3, 4, 5, 6}}},
         {"m = {1, 2; 3, 4}; x = {m ;; 2 * m}", "x", {CUBIC, I, {2, 2, 2}, {1, 2, 3, 4, 2, 4, 6, 8}}},
         {"x = {1:3}[2]", "x", {SCALAR, I, {}, {2}}},
+        {"x = {3:2, 7}", "x", {SCALAR, I, {}, {7}}},
+        {"x = {5:3 ;; 5:3}", "x", {CUBIC, I, {2, 1, 0}, {}}},
         // subscripts: plain, composed, transposed, open and cubic
         {"v = {10, 20, 30, 40, 50}; x = v[2:5][2:3]", "x", {COLUMN, I, {2}, {30, 40}}},
         {"v = {10, 20, 30, 40, 50}; x = v[{5, 1, 1}]", "x", {COLUMN, I, {3}, {50, 10, 10}}},
