@@ -35,6 +35,8 @@ struct function_row {
     signature sig;
 };
 
+} // namespace
+
 struct module_entry {
     std::string name;
     std::string path;
@@ -51,6 +53,8 @@ struct module_entry {
             for (function_row &r : *rows) free(r.sig.params);
     }
 };
+
+namespace {
 
 // Search order: front first.
 std::vector<module_entry *> &module_stack()
@@ -137,8 +141,9 @@ bool format_matches(int32_t row_format, int format_id)
     return row_format < 0 || row_format == format_id;
 }
 
-// Opens the module's library on first use and binds the row's symbol.
-module_impl *bind(module_entry &m, const char *symbol, int32_t placement, int32_t reserved)
+// Opens the module's library on first use and looks the symbol up; null
+// after the message.
+void *lookup(module_entry &m, const char *symbol)
 {
     if (!m.loaded) {
         void *handle = velm_dlopen(m.path.c_str());
@@ -150,10 +155,14 @@ module_impl *bind(module_entry &m, const char *symbol, int32_t placement, int32_
         m.loaded = true;
     }
     void *fn = velm_dlsym(m.handle, symbol);
-    if (!fn) {
-        fprintf(stderr, "cannot find symbol: %s\n", symbol);
-        return nullptr;
-    }
+    if (!fn) fprintf(stderr, "cannot find symbol: %s\n", symbol);
+    return fn;
+}
+
+module_impl *bind(module_entry &m, const char *symbol, int32_t placement, int32_t reserved)
+{
+    void *fn = lookup(m, symbol);
+    if (!fn) return nullptr;
     auto *impl = static_cast<module_impl *>(calloc(1, sizeof(module_impl)));
     if (!impl) return nullptr;
     impl->fn = reinterpret_cast<module_fn>(fn);
@@ -170,8 +179,26 @@ extern "C" {
 
 void init_module_stack(void)
 {
+    free_module_stack();
+}
+
+void free_module_stack(void)
+{
     for (module_entry *m : module_stack()) delete m;
     module_stack().clear();
+}
+
+module_entry *get_module(const char *name)
+{
+    for (module_entry *m : module_stack())
+        if (m->name == name) return m;
+    return nullptr;
+}
+
+void *get_module_function(const char *name, const char *symbol)
+{
+    module_entry *m = get_module(name);
+    return m ? lookup(*m, symbol) : nullptr;
 }
 
 VELM_EXPORT void velm_register_module(const char *name, const unary_op_entry *unary,

@@ -337,6 +337,30 @@ TEST_F(Registry, SignatureFormatsAndProceduresAreResolved)
     }
 }
 
+TEST_F(Registry, ModulesAreFoundByNameAndTheirSymbolsOnFirstUse)
+{
+    load("order");
+    load("loader");
+    EXPECT_NE(get_module("b_format"), nullptr);
+    EXPECT_EQ(get_module("absent"), nullptr);
+    CaptureStderr();
+    auto add = reinterpret_cast<module_fn>(get_module_function("c_dup", "c_dup_add"));
+    EXPECT_EQ(get_module_function("c_dup", "missing"), nullptr);
+    EXPECT_EQ(get_module_function("twodots", "twodots_add"), nullptr);
+    EXPECT_EQ(get_module_function("absent", "c_dup_add"), nullptr);
+    EXPECT_EQ(GetCapturedStderr(), "cannot find symbol: missing\n"
+                                   "cannot load module: " + scenario("loader") + "/twodots.so\n");
+    ASSERT_NE(add, nullptr);
+    module_arg argv[3] = {};
+    CaptureStdout();
+    ASSERT_EQ(add(2, argv), 0);
+    EXPECT_EQ(argv[2].object->u.scalar.i, 3);
+    velm_object_free(argv[2].object);
+    free_module_stack();
+    GetCapturedStdout();
+    EXPECT_EQ(get_module("b_format"), nullptr);
+}
+
 TEST_F(Registry, DirectoryListIsSplitAtColons)
 {
     const std::string order = scenario("order");
