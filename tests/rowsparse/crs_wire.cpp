@@ -115,6 +115,24 @@ std::string get_crs(velmtest::Connection &c, const std::string &name, Crs *m, in
     return r;
 }
 
+std::string get_dense(velmtest::Connection &c, const std::string &name, int32_t *rows,
+                      int32_t *cols, std::string *bytes)
+{
+    const std::string r = c.request("<" + name + "\n");
+    if (r.compare(0, 3, "200") != 0) return r;
+    c.send_ack();
+    int32_t header[8];
+    if (!c.recv_bytes(header, sizeof header) || header[0] != 16) return "not a matrix";
+    c.send_ack();
+    *rows = static_cast<int32_t>(recv_size(c, 4));
+    c.send_ack();
+    *cols = static_cast<int32_t>(recv_size(c, 4));
+    c.send_ack();
+    bytes->assign((size_t)*rows * *cols * element_size(header[1]), '\0');
+    c.recv_bytes(bytes->data(), bytes->size());
+    return r;
+}
+
 Crs read_matrix_market(const std::string &path)
 {
     std::ifstream in(path);

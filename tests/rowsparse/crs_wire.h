@@ -69,6 +69,10 @@ std::string put_crs(velmtest::Connection &c, const std::string &name, const Crs 
 std::string get_crs(velmtest::Connection &c, const std::string &name, Crs *m, int32_t *kind,
                     int size_width = 4);
 
+// A get of a dense matrix: its rows, cols and column-major element bytes.
+std::string get_dense(velmtest::Connection &c, const std::string &name, int32_t *rows,
+                      int32_t *cols, std::string *bytes);
+
 // Matrix Market file read into a 0-based compressed-row double (or double
 // complex, for complex files) matrix, rows in file order.
 Crs read_matrix_market(const std::string &path);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "velm/crs_record.h"
 #include "velm_elements/element_types.h"
@@ -43,6 +44,18 @@ velm_object *new_crs_matrix(int precision, int format_id, int32_t rows, int32_t 
 
 // Shrinks values and col_idx to max(count, 1) elements; false when that fails.
 bool shrink_record(crs_record *record, int precision, int32_t count);
+
+// Runs body, turning exhausted memory inside the module's own containers
+// into a failure with a message instead of letting it reach the server.
+template <class R, class F> R guarded(const char *who, R failure, F &&body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        report("%s: out of memory\n", who);
+        return failure;
+    }
+}
 
 template <class T> T *values_of(const crs_record *record)
 {

@@ -51,8 +51,10 @@ extern "C" VELM_EXPORT int velm_crs_sort(velm_object *object)
     const double start = velm_wtime();
     crs_record *record = record_of(object);
     const bool known = velm_elements::with_element_type(object->precision, false, [&](auto tag) {
-        sort_rows<typename decltype(tag)::type>(record, rows_of(object));
-        return true;
+        return guarded("velm_crs_sort", true, [&] {
+            sort_rows<typename decltype(tag)::type>(record, rows_of(object));
+            return true;
+        });
     });
     if (!known) trap(unit, __LINE__);
     printf("velm_crs_sort: %e sec.\n", velm_wtime() - start);

@@ -90,6 +90,8 @@ bool take_columns(int32_t *col_idx, int32_t nnz, int32_t cols, int origin)
 
 } // namespace
 
+int send_record(int sock, velm_object *object);
+
 int proc_recv(int sock, velm_object *object)
 {
     const int32_t rows = rows_of(object), cols = cols_of(object);
@@ -125,6 +127,11 @@ int proc_recv(int sock, velm_object *object)
 }
 
 int proc_send(int sock, velm_object *object)
+{
+    return guarded("rowsparse", -1, [&] { return send_record(sock, object); });
+}
+
+int send_record(int sock, velm_object *object)
 {
     const crs_record *record = record_of(object);
     const int32_t rows = rows_of(object);
