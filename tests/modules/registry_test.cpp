@@ -301,6 +301,8 @@ TEST_F(Registry, FunctionsAreFoundByNameCountAndKinds)
         {{S, M, C}, "probe", nullptr, "Error: probe: illegal number of arguments\n"},
         {{}, "absent", nullptr, "Error: absent: function not found\n"},
         {{C}, "probe2", nullptr, "Error: probe2: function not found\n"},
+        {{S, M}, "shaped", nullptr, "Error: shaped: 1st argument: unexpected data type\n"},
+        {{M, M}, "shaped", "b_format_probe", ""},
     };
     for (const auto &c : cases) {
         CaptureStdout();
