@@ -168,10 +168,13 @@ extern "C" void ovi_matvec_crs(double alpha, const ovi_matrix *A, const double *
   const double *val = A->values;
   const index_t n = A->n;
   if (alpha == 1.0 && beta == 0.0) {  // the solvers' case: q := A*p
+    index_t begin = n > 0 ? ptr[0] : 0;
     for (index_t i = 0; i < n; ++i) {
+      const index_t end = ptr[i + 1];
       double sum = 0.0;
-      for (index_t k = ptr[i]; k < ptr[i + 1]; ++k) sum += val[k] * x[col[k]];
+      for (index_t k = begin; k < end; ++k) sum += val[k] * x[col[k]];
       y[i] = sum;
+      begin = end;
     }
     return;
   }

@@ -11,17 +11,20 @@ using namespace rowsparse;
 
 namespace {
 
-template <class T> void matrix_vector(const velm_object *A, const T *x, T *y)
+template <class T> void matrix_vector(const velm_object *A, const T *__restrict x, T *__restrict y)
 {
     const crs_record *record = record_of(A);
-    const int32_t *ptr = record->row_ptr;
-    const int32_t *col = record->col_idx;
-    const T *val = values_of<T>(record);
+    const int32_t *__restrict ptr = record->row_ptr;
+    const int32_t *__restrict col = record->col_idx;
+    const T *__restrict val = values_of<T>(record);
     const int32_t rows = rows_of(A);
+    int32_t begin = ptr[0];
     for (int32_t i = 0; i < rows; ++i) {
+        const int32_t end = ptr[i + 1];
         T sum{};
-        for (int32_t k = ptr[i]; k < ptr[i + 1]; ++k) sum = plus(sum, times(val[k], x[col[k]]));
+        for (int32_t k = begin; k < end; ++k) sum = plus(sum, times(val[k], x[col[k]]));
         y[i] = sum;
+        begin = end;
     }
 }
 
