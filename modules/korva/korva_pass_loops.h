@@ -70,6 +70,8 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
     if constexpr (kLanes<V> == 1) {
         return load<v2>(table + 2 * q);
     } else if constexpr (GroupLanes) {
+        if (step == 1) // adjacent entries: one load
+            return load<v4>(table + 2 * q);
         return join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
     } else {
         v2 e = load<v2>(table + 2 * q);
@@ -303,15 +305,32 @@ template <class V, int Sign> struct Plain {
 };
 
 // ---- butterflies -----------------------------------------------------------
+// The R inputs of a butterfly. With group lanes (m = 1) the inputs of groups
+// j and j + 1 are 2R adjacent values: R wide loads and a shuffle each.
+template <int R, class V, bool GL>
+KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
+{
+    if constexpr (kLanes<V> == 2 && GL) {
+        const double *p = a.in[0] + 2 * io;
+        for (int t = 0; t < R; t += 2) {
+            v4 lo = load<v4>(p + 2 * t), hi = load<v4>(p + 2 * (R + t));
+            x[t] = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+            x[t + 1] = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+        }
+    } else {
+        for (int t = 0; t < R; ++t)
+            x[t] = load_lanes<V, GL>(a.in[t] + 2 * io, R);
+    }
+}
+
 // io: complex offset R j m + k into every in_t; oo: j m + k into every out_s.
 // All inputs are loaded before the first store (a first pass may run in place).
 template <class V, bool GL, int Sign, class Tw>
 KORVA_INLINE void butterfly4(const PassArgs &a, long io, long oo, const Tw &tw)
 {
-    V x0 = load_lanes<V, GL>(a.in[0] + 2 * io, 4);
-    V x1 = load_lanes<V, GL>(a.in[1] + 2 * io, 4);
-    V x2 = load_lanes<V, GL>(a.in[2] + 2 * io, 4);
-    V x3 = load_lanes<V, GL>(a.in[3] + 2 * io, 4);
+    V x[4];
+    load_inputs<4, V, GL>(a, io, x);
+    V x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
     V X2, G, H;
     tw.r4(x1, x2, x3, X2, G, H);
     V E = x0 + X2, F = x0 - X2, rH = rot<V, Sign>(H);
@@ -324,14 +343,9 @@ KORVA_INLINE void butterfly4(const PassArgs &a, long io, long oo, const Tw &tw)
 template <class V, bool GL, int Sign, class Tw>
 KORVA_INLINE void butterfly8(const PassArgs &a, long io, long oo, const Tw &tw)
 {
-    V x0 = load_lanes<V, GL>(a.in[0] + 2 * io, 8);
-    V x1 = load_lanes<V, GL>(a.in[1] + 2 * io, 8);
-    V x2 = load_lanes<V, GL>(a.in[2] + 2 * io, 8);
-    V x3 = load_lanes<V, GL>(a.in[3] + 2 * io, 8);
-    V x4 = load_lanes<V, GL>(a.in[4] + 2 * io, 8);
-    V x5 = load_lanes<V, GL>(a.in[5] + 2 * io, 8);
-    V x6 = load_lanes<V, GL>(a.in[6] + 2 * io, 8);
-    V x7 = load_lanes<V, GL>(a.in[7] + 2 * io, 8);
+    V x[8];
+    load_inputs<8, V, GL>(a, io, x);
+    V x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
     V X4, E2, G;
     tw.stage1(x2, x4, x6, X4, E2, G);
     V E0 = x0 + X4, F0 = x0 - X4;
@@ -361,11 +375,13 @@ KORVA_INLINE void butterfly(const PassArgs &a, long io, long oo, const Tw &tw)
         butterfly8<V, GL, Sign>(a, io, oo, tw);
 }
 
-// One group over `count` offsets k, one vector of offsets at a time.
+// One group over `count` offsets k, one vector of offsets at a time; two
+// butterflies in flight hide the latency of the long ones without twiddles.
 template <int R, class V, int Sign, class Tw>
 KORVA_INLINE void group(const PassArgs &a, long j, long count, const Tw &tw)
 {
     long io = R * j * a.m, oo = j * a.m;
+#pragma GCC unroll 2
     for (long k = 0; k < count; k += kLanes<V>)
         butterfly<R, V, false, Sign>(a, io + k, oo + k, tw);
 }
@@ -403,8 +419,10 @@ KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
 
 // u1 (m = 1): one butterfly per group; two groups at a time when l is even.
 template <int R, template <class, bool, int> class Tw, int Sign>
-KORVA_INLINE void variant_u1(const PassArgs &a)
+KORVA_INLINE void variant_u1(const PassArgs &args)
 {
+    PassArgs a = args;
+    a.m = 1; // the variant's precondition, made known to the compiler
     if (a.l % 2 == 0) {
         for (long j = 0; j < a.l; j += 2)
             butterfly<R, v4, true, Sign>(a, R * j, j, Tw<v4, true, Sign>(a, j));
