@@ -32,15 +32,23 @@ outcome solve_bicgstab(const solve_context &c, const double *b, double *x) {
     }
     c.M.apply(s.data(), shat.data());
     c.A.apply(shat.data(), t.data());
-    const double tt = dot(n, t.data(), t.data());
+    double tt = 0.0, ts = 0.0;
+#pragma omp simd reduction(+ : tt, ts)
+    for (int i = 0; i < n; ++i) {
+      tt += t[i] * t[i];
+      ts += t[i] * s[i];
+    }
     if (breaks_down(tt)) return c.mon.breakdown(k);
-    omega = dot(n, t.data(), s.data()) / tt;
+    omega = ts / tt;
     if (breaks_down(omega)) return c.mon.breakdown(k);
+    double rr = 0.0;
+#pragma omp simd reduction(+ : rr)
     for (int i = 0; i < n; ++i) {
       x[i] += alpha * phat[i] + omega * shat[i];
       r[i] = s[i] - omega * t[i];
+      rr += r[i] * r[i];
     }
-    if (auto done = c.mon.step(k, nrm2(n, r.data()))) return *done;
+    if (auto done = c.mon.step(k, std::sqrt(rr))) return *done;
     rho_prev = rho;
   }
   return c.mon.limit();

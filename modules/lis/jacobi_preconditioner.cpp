@@ -12,6 +12,7 @@ class identity final : public preconditioner {
   explicit identity(int n) : n_(n) {}
   void apply(const double *r, double *z) const override { copy(n_, r, z); }
   void apply_transpose(const double *r, double *z) const override { copy(n_, r, z); }
+  bool is_identity() const override { return true; }
 
  private:
   int n_;

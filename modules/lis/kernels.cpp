@@ -54,6 +54,19 @@ double subtract_norm2(int n, double a, const double *__restrict x, double *__res
   return s;
 }
 
+double update_norm2(int n, double a, const double *__restrict p, const double *__restrict q,
+                    double *__restrict x, double *__restrict r) {
+  double s = 0.0;
+#pragma omp simd reduction(+ : s)
+  for (int i = 0; i < n; ++i) {
+    x[i] += a * p[i];
+    const double v = r[i] - a * q[i];
+    r[i] = v;
+    s += v * v;
+  }
+  return s;
+}
+
 void csr_matvec(const csr_view &A, const double *__restrict x, double *__restrict y) {
   const int *__restrict ptr = A.ptr;
   const int *__restrict col = A.col;

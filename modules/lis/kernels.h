@@ -26,6 +26,9 @@ void axpyz(int n, double a, const double *x, const double *y, double *z);  // z 
 void multiply(int n, const double *d, const double *x, double *y);  // y := d .* x
 // y := y - a*x and returns ||y||^2: the residual update of most solvers.
 double subtract_norm2(int n, double a, const double *x, double *y);
+// x := x + a*p, r := r - a*q, and returns ||r||^2: the update of CG-like
+// solvers in one pass.
+double update_norm2(int n, double a, const double *p, const double *q, double *x, double *r);
 
 void csr_matvec(const csr_view &A, const double *x, double *y);            // y := A*x
 void csr_matvec_transpose(const csr_view &A, const double *x, double *y);  // y := A^T*x

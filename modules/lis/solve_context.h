@@ -45,6 +45,8 @@ class preconditioner {
   virtual ~preconditioner() = default;
   virtual void apply(const double *r, double *z) const = 0;
   virtual void apply_transpose(const double *r, double *z) const = 0;
+  // M = I: solvers may then use r in place of z.
+  virtual bool is_identity() const { return false; }
 };
 
 // How a solver ended: return code, iteration, relative residual.

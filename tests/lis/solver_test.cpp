@@ -39,7 +39,7 @@ const reference_system *reference(const std::string &name) {
       s.error_bound = 1e-7;
     } else {
       s.A = read_matrix(name);
-      s.error_bound = 1e-4;
+      s.error_bound = name == "494_bus.mtx" ? 1e-4 : 1e-7;
     }
     if (s.A.n > 0) {
       s.b = cosine_rhs(s.A.n);
@@ -158,6 +158,15 @@ std::vector<convergence_case> convergence_cases() {
     c.matrix = "494_bus.mtx";
     cases.push_back(c);
   }
+
+  // cage5 is not symmetric: BiCG needs the transposed preconditioners.
+  for (const char *solver : krylov_solvers) {
+    if (std::string(solver) == "cg") continue;
+    for (const char *precon : {"none", "ilu", "ssor"})
+      cases.push_back({keep(std::string(solver) + "_" + precon + "_cage5"), "cage5.mtx",
+                       keep(std::string("-i ") + solver + " -p " + precon)});
+  }
+  cases.push_back({"gs_cage5", "cage5.mtx", "-i gs"});
   return cases;
 }
 
@@ -245,6 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                     breakdown_case{"jacobi_scaling_zero_diagonal", "-i cg -scale jacobi"},
                     breakdown_case{"symmetric_scaling_zero_diagonal", "-i cg -scale symm_diag"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+TEST(Ilu, FullFillIsTheExactFactorisation) {
+  crs_matrix A = poisson_2d(6);
+  const solve_result r = solve(A, cosine_rhs(A.n), "-i bicgstab -p ilu -fill 100 -tol 1e-12");
+  EXPECT_EQ(r.code, LIS_SUCCESS);
+  EXPECT_EQ(r.status[LIS_STATUS_ITER - 1], 1.0);
+}
 
 TEST(Breakdown, ZeroPivotOfIlu) {
   crs_matrix A = swap_matrix();
