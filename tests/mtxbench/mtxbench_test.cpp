@@ -1,9 +1,11 @@
 // mtxbench end to end: its output lines, the right-hand sides, LIS options
 // after the file name, and the usage and file errors.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -102,6 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"iteration_limit_reports_the_limit", "494_bus.mtx", {"-v"},
                  {"--", "-i", "cg", "-maxiter", "5"}, 494, 494, 1666, true, 10.0, 5}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// cos(pi/(n-1) * i) has no value for n = 1; the one unknown takes theta = 0.
+TEST(Mtxbench, CosineRightHandSideOfOneUnknown) {
+  std::string dir = (std::filesystem::temp_directory_path() / "mtxbench.XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/one.mtx";
+  {
+    std::ofstream f(path);
+    f << "%%MatrixMarket matrix coordinate real general\n1 1 1\n1 1 2.0\n";
+  }
+  const ProgramResult r = mtxbench({"-C", "-v", path});
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(r.exit_status, 0);
+  report rep;
+  ASSERT_TRUE(parse_report(r.out.substr(r.out.find('\n') + 1), rep)) << r.out;
+  EXPECT_EQ(rep.iterations, 1);
+  EXPECT_EQ(rep.residual, 0.0);
+}
 
 TEST(Mtxbench, UnknownLisOptionIsReportedAndTheRunCompletes) {
   REQUIRE_MATRICES();
