@@ -131,7 +131,7 @@ double residual_norm(const CrsArrays &A, const double *b, const double *x) {
   return std::sqrt(sum);
 }
 
-ovi_matrix crs_record(const CrsArrays &A) {
+ovi_matrix kit_record(const CrsArrays &A) {
   ovi_matrix record{};
   record.format = OVI_CRS;
   record.origin = 0;
@@ -183,7 +183,7 @@ int run(const Options &options) {
   for (int k = 1; k < options.nrhs; ++k)
     std::copy(b.begin(), b.begin() + n, b.begin() + static_cast<size_t>(k) * n);
 
-  const ovi_matrix record = crs_record(A);
+  const ovi_matrix record = kit_record(A);
   const double start = wtime();
   solve_all(record, options, maxiter, b, x);
   std::printf("%8lf sec.\n", wtime() - start);

@@ -15,7 +15,7 @@
 namespace crstest {
 
 class CrsSession : public testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(server.started());

@@ -166,33 +166,48 @@ TEST_F(CrsSession, MatrixProduct)
     EXPECT_NE(server.out().find("velm_crs_mul_matrix_matrix: flop = 10\n"), std::string::npos);
 }
 
+// y = A * x, C = A * A and the transpose of a real matrix against dense
+// products computed here.
+template <class T> void check_real_matrix(CrsSession &s, const Crs &m)
+{
+    const int32_t n = m.rows;
+    std::vector<T> x(m.cols);
+    for (int32_t k = 0; k < m.cols; ++k) x[k] = T(1.0 + k % 7);
+    s.put("A", m);
+    s.put_value("x", vector_of<T>(m.precision, x, false));
+    s.exec("y = A * x; C = A * A; T = A'~");
+    const std::vector<T> d = summed<T>(m);
+    std::vector<T> y(n), c((size_t)n * n);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            y[i] += d[(size_t)i * n + j] * x[j];
+            for (int32_t k = 0; k < n; ++k) c[(size_t)i * n + j] += d[(size_t)i * n + k] * d[(size_t)k * n + j];
+        }
+    const std::vector<T> got_y = values_as<T>(s.value("y").bytes);
+    ASSERT_EQ(got_y.size(), y.size());
+    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(std::abs(got_y[i] - y[i]), 0, 1e-9 * (1 + std::abs(y[i])));
+    const Crs C = s.matrix("C");
+    expect_rows_ascend(C);
+    const std::vector<T> got_c = summed<T>(C);
+    for (size_t k = 0; k < c.size(); ++k)
+        ASSERT_NEAR(std::abs(got_c[k] - c[k]), 0, 1e-9 * (1 + std::abs(c[k])));
+    const std::vector<T> t = summed<T>(s.matrix("T"));
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) ASSERT_EQ(t[(size_t)j * n + i], d[(size_t)i * n + j]);
+}
+
 TEST_F(CrsSession, RealMatrixProductsMatchDense)
 {
     const std::string dir = velmtest::matrix_dir();
     if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
-    const Crs m = read_matrix_market(dir + "/west0067.mtx");
-    put("A", m);
-    std::vector<double> x(m.cols);
-    for (int32_t k = 0; k < m.cols; ++k) x[k] = 1.0 + k % 7;
-    put_value("x", vector_of<double>(2, x, false));
-    exec("y = A * x; C = A * A; T = A'~");
-    const std::vector<double> d = summed<double>(m);
-    const int32_t n = m.rows;
-    std::vector<double> y(n, 0.0), c((size_t)n * n, 0.0);
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) {
-            y[i] += d[(size_t)i * n + j] * x[j];
-            for (int32_t k = 0; k < n; ++k)
-                c[(size_t)i * n + j] += d[(size_t)i * n + k] * d[(size_t)k * n + j];
-        }
-    const std::vector<double> got_y = velmtest::as_doubles(value("y").bytes);
-    ASSERT_EQ(got_y.size(), y.size());
-    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(got_y[i], y[i], 1e-9 * (1 + std::abs(y[i])));
-    const std::vector<double> got_c = summed<double>(matrix("C"));
-    for (size_t k = 0; k < c.size(); ++k) ASSERT_NEAR(got_c[k], c[k], 1e-9 * (1 + std::abs(c[k])));
-    const std::vector<double> t = summed<double>(matrix("T"));
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) ASSERT_EQ(t[(size_t)j * n + i], d[(size_t)i * n + j]);
+    for (const char *name : {"west0067.mtx", "cage5.mtx", "onec.mtx"}) {
+        SCOPED_TRACE(name);
+        const Crs m = read_matrix_market(dir + "/" + name);
+        if (m.precision == 8)
+            check_real_matrix<cd>(*this, m);
+        else
+            check_real_matrix<double>(*this, m);
+    }
 }
 
 TEST_F(CrsSession, OperandsOfDifferentPrecisionsAreWidened)
@@ -255,3 +270,72 @@ TEST_F(CrsSession, SumWithDenseMatrixChangesTheDenseOperand)
         EXPECT_EQ(velmtest::as_doubles(bytes), expected) << name;
     }
 }
+
+// Every widening of the precision join, through A + B with the narrower A:
+// the server converts A with the format's precision conversion.
+struct Widening {
+    int from, to;
+    const char *name;
+};
+
+class CrsWidening : public CrsSession, public testing::WithParamInterface<Widening> {};
+
+Crs two_entries(int precision, double a, double b)
+{
+    const std::vector<Triplet<double>> t{{0, 0, a}, {1, 1, b}};
+    switch (precision) {
+    case 1: return make_crs<float>(1, 2, 2, {{0, 0, (float)a}, {1, 1, (float)b}});
+    case 2: return make_crs<double>(2, 2, 2, t);
+    case 4: return make_crs<std::complex<float>>(4, 2, 2, {{0, 0, {(float)a, 0}}, {1, 1, {(float)b, 0}}});
+    case 8: return make_crs<cd>(8, 2, 2, {{0, 0, {a, 0}}, {1, 1, {b, 0}}});
+    case 16: return make_crs<int32_t>(16, 2, 2, {{0, 0, (int32_t)a}, {1, 1, (int32_t)b}});
+    default: return make_crs<int64_t>(32, 2, 2, {{0, 0, (int64_t)a}, {1, 1, (int64_t)b}});
+    }
+}
+
+// The stored values as doubles (real parts; imaginary parts must be zero).
+std::vector<double> real_values(const Crs &m)
+{
+    std::vector<double> out;
+    switch (m.precision) {
+    case 1: for (float v : m.as<float>()) out.push_back(v); break;
+    case 2: out = m.as<double>(); break;
+    case 4:
+        for (auto v : m.as<std::complex<float>>()) {
+            EXPECT_EQ(v.imag(), 0.0f);
+            out.push_back(v.real());
+        }
+        break;
+    case 8:
+        for (auto v : m.as<cd>()) {
+            EXPECT_EQ(v.imag(), 0.0);
+            out.push_back(v.real());
+        }
+        break;
+    case 16: for (int32_t v : m.as<int32_t>()) out.push_back(v); break;
+    default: for (int64_t v : m.as<int64_t>()) out.push_back((double)v); break;
+    }
+    return out;
+}
+
+TEST_P(CrsWidening, KeepsEveryValue)
+{
+    const Widening &w = GetParam();
+    put("A", two_entries(w.from, -7, 16777216));
+    put("B", two_entries(w.to, 1, 2));
+    exec("S = A + B");
+    const Crs S = matrix("S");
+    EXPECT_EQ(S.precision, w.to);
+    EXPECT_EQ(real_values(S), (std::vector<double>{-6, 16777218}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Join, CrsWidening,
+    testing::Values(Widening{1, 2, "float_double"}, Widening{1, 4, "float_complex"},
+                    Widening{1, 8, "float_double_complex"},
+                    Widening{2, 8, "double_double_complex"},
+                    Widening{4, 8, "complex_double_complex"}, Widening{16, 1, "int_float"},
+                    Widening{16, 2, "int_double"}, Widening{16, 4, "int_complex"},
+                    Widening{16, 8, "int_double_complex"}, Widening{16, 32, "int_long"},
+                    Widening{32, 2, "long_double"}, Widening{32, 8, "long_double_complex"}),
+    [](const testing::TestParamInfo<Widening> &info) { return std::string(info.param.name); });

@@ -61,7 +61,12 @@ extern "C" VELM_EXPORT crs_record *velm_crs_allocate(int precision, int32_t rows
     const int size = velm_element_size(precision);
     const int64_t pointer_bytes = array_bytes((int64_t)rows + 1, sizeof(int32_t));
     const int64_t column_bytes = array_bytes(room, sizeof(int32_t));
-    if (rows < 0 || nnz < 0 || pointer_bytes < 0 || column_bytes < 0) return nullptr;
+    const int64_t value_bytes = size == 0 ? 0 : array_bytes(room, size);
+    // The three arrays together must fit: lazily committed memory would
+    // otherwise only run out while they are being filled.
+    if (rows < 0 || nnz < 0 || pointer_bytes < 0 || column_bytes < 0 || value_bytes < 0 ||
+        pointer_bytes + column_bytes + value_bytes > max_bytes())
+        return nullptr;
     crs_record *record = static_cast<crs_record *>(calloc(1, sizeof(crs_record)));
     if (!record) return nullptr;
     record->nnz = nnz;
@@ -71,8 +76,7 @@ extern "C" VELM_EXPORT crs_record *velm_crs_allocate(int precision, int32_t rows
     if (size == 0) {
         trap(unit, __LINE__);
     } else {
-        const int64_t value_bytes = array_bytes(room, size);
-        record->values = value_bytes < 0 ? nullptr : malloc((size_t)value_bytes);
+        record->values = malloc((size_t)value_bytes);
         ok = ok && record->values;
     }
     if (!ok) {
