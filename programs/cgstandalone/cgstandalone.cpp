@@ -106,12 +106,14 @@ bool read_matrix(const char *file_name, CrsArrays &A) {
   return true;
 }
 
-// b[i] = cos(pi/(n-1) * i), or the row sums of A.
+// b[i] = cos(pi/(n-1) * i), or the row sums of A. A single unknown takes
+// the angle 0 rather than 0/0.
 void fill_first_rhs(const CrsArrays &A, bool cosine, double *b) {
   const int n = A.cols;
   if (cosine) {
     const double pi = 3.141592653589793;
-    for (int i = 0; i < n; ++i) b[i] = std::cos(pi / (n - 1) * i);
+    const double step = n > 1 ? pi / (n - 1) : 0.0;
+    for (int i = 0; i < n; ++i) b[i] = std::cos(step * i);
     return;
   }
   for (int i = 0; i < A.rows; ++i) {

@@ -4,9 +4,12 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "run_program.h"
 
@@ -179,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionErrorCase{{"-X", "-5", "/nonexistent/m.mtx"},
                                     "Error: maxiter <= 0\n", "maxiter_negative"}),
     [](const testing::TestParamInfo<OptionErrorCase> &info) { return std::string(info.param.name); });
+
+TEST(Cgstandalone, CosineRightHandSideOfASingleUnknownIsOne)
+{
+  const fs::path dir = fs::temp_directory_path() / ("cgstandalone_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "one.mtx").string();
+  std::ofstream(path) << "%%MatrixMarket matrix coordinate real general\n1 1 1\n1 1 4.0\n";
+  const ProgramResult r = cgstandalone({"-C", "-v", path});
+  fs::remove_all(dir);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  RunOutput out;
+  ASSERT_TRUE(parse_run(r.out, out)) << r.out;
+  EXPECT_EQ(out.traced_iterations, (std::vector<int>{1}));
+  EXPECT_EQ(out.residual, 0.0);  // x = 1/4 exactly
+}
 
 TEST(Cgstandalone, MissingFileIsReportedWithTheSystemError) {
   const std::string path = (fs::temp_directory_path() / "cgstandalone_no_such_dir/m.mtx").string();
