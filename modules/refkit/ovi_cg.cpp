@@ -1,8 +1,54 @@
 // Unpreconditioned conjugate gradient on an ovi_matrix of any format.
+//
+// The loop is the textbook one (z := r, rho := r.z, p := z + (rho/rho_old)p,
+// q := A p, alpha := rho/(p.q), x += alpha p, r -= alpha q), with passes over
+// the vectors merged where that changes no result: every sum still runs from
+// element 0 upwards and every element sees the same operations, so the
+// iterates are those of the separate kit calls. With z = r, r.z is r.r, the
+// residual norm's sum of the previous step.
 #include <cmath>
 #include <cstdio>
 
 #include "ovi_kit.h"
+
+namespace {
+
+// q := A p and the sum of p[i] q[i], in one pass for compressed rows.
+double product_and_dot(const ovi_matrix *A, const double *p, double *q) {
+  const int n = A->n;
+  if (A->format != OVI_CRS) {
+    ovi_matvec(1.0, A, p, 0.0, q);
+    return ovi_dot(n, p, q);
+  }
+  const int *__restrict ptr = A->ptr;
+  const int *__restrict col = A->index;
+  const double *__restrict val = A->values;
+  double dot = 0.0;
+  int begin = n > 0 ? ptr[0] : 0;
+  for (int i = 0; i < n; ++i) {
+    const int end = ptr[i + 1];
+    double sum = 0.0;
+    for (int k = begin; k < end; ++k) sum += val[k] * p[col[k]];
+    q[i] = sum;
+    dot += p[i] * sum;
+    begin = end;
+  }
+  return dot;
+}
+
+// x := alpha p + x and r := -alpha q + r; returns the sum of r[i] r[i].
+double update(int n, double alpha, const double *__restrict p, const double *__restrict q,
+              double *__restrict x, double *__restrict r) {
+  double rr = 0.0;
+  for (int i = 0; i < n; ++i) {
+    x[i] = alpha * p[i] + x[i];
+    r[i] = -alpha * q[i] + r[i];
+    rr += r[i] * r[i];
+  }
+  return rr;
+}
+
+}  // namespace
 
 extern "C" int ovi_cg(const double *b, double *x, double *work, const double *rparam,
                       int *iparam, const ovi_matrix *A) {
@@ -26,22 +72,21 @@ extern "C" int ovi_cg(const double *b, double *x, double *work, const double *rp
   const double inverse_b_norm = b_norm == 0.0 ? 1.0 : 1.0 / b_norm;
 
   ovi_setv(n, 0.0, p);
+  (void)z;  // z := r, the place of a preconditioner, is r itself here
   double rho_old = 1.0;
+  double rho = ovi_dot(n, r, r);
   for (int k = 1; k <= max_iterations; ++k) {
-    ovi_copy(n, r, z);  // z := M^-1 r with M = I
-    const double rho = ovi_dot(n, r, z);
-    ovi_xpay(n, z, rho / rho_old, p);
-    ovi_matvec(1.0, A, p, 0.0, q);
-    const double alpha = rho / ovi_dot(n, p, q);
-    ovi_axpy(n, alpha, p, x);
-    ovi_axpy(n, -alpha, q, r);
-    const double residual = std::sqrt(ovi_dot(n, r, r)) * inverse_b_norm;
+    ovi_xpay(n, r, rho / rho_old, p);
+    const double alpha = rho / product_and_dot(A, p, q);
+    const double rr = update(n, alpha, p, q, x, r);
+    const double residual = std::sqrt(rr) * inverse_b_norm;
     if (trace) std::printf("iter: %5d  residual = %e\n", k, residual);
     if (residual <= tolerance) {
       iparam[0] = k;
       return OVI_CONVERGED;
     }
     rho_old = rho;
+    rho = rr;
   }
   return OVI_MAXITER;
 }
