@@ -256,3 +256,21 @@ TEST_F(CrsSession, SubscriptsGiveScalarsVectorsAndMatrices)
     EXPECT_EQ(P.col_idx, (std::vector<int32_t>{0, 1, 1}));
     EXPECT_EQ(P.as<double>(), (std::vector<double>{2, 1, 5}));
 }
+
+TEST_F(CrsSession, SelectionsThatMatchNothingAndIntegerWrapAround)
+{
+    put("A", make_crs<int32_t>(16, 3, 3, {{0, 0, INT32_MAX}, {2, 2, -5}}));
+    put_value("two", scalar_of<int32_t>(16, 2));
+    exec("N = A[2:3, 1:2]; W = A * two; V = A[{2, 3}, {1, 2}]");
+    const Crs N = matrix("N");
+    EXPECT_EQ(N.rows, 2);
+    EXPECT_EQ(N.nnz(), 0);
+    EXPECT_EQ(N.row_ptr, (std::vector<int32_t>{0, 0, 0}));
+    const Crs V = matrix("V");
+    EXPECT_EQ(V.nnz(), 0);
+    EXPECT_EQ(V.row_ptr, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(matrix("W").as<int32_t>(), (std::vector<int32_t>{-2, -10}));
+    // A range that ends before it starts selects nothing, whatever comes back.
+    exec("E = A[3:2, 1:3]; F = A[1:3, 3:1]");
+    EXPECT_EQ(matrix("N").nnz(), 0);
+}
