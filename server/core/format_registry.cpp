@@ -1,9 +1,10 @@
 // Storage formats: a name and an eleven-slot operation table; a format's id
-// is its position in registration order.
+// is its position in registration order. Entries never move, so the names
+// and tables handed out stay valid while later formats register.
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <deque>
 
 #include "velm/velm.h"
 
@@ -14,9 +15,9 @@ struct format_entry {
     format_proc_table procs;
 };
 
-std::vector<format_entry> &formats()
+std::deque<format_entry> &formats()
 {
-    static std::vector<format_entry> registry;
+    static std::deque<format_entry> registry;
     return registry;
 }
 
