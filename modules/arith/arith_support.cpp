@@ -76,6 +76,13 @@ int64_t element_count_of(const velm_object *object)
     }
 }
 
+velm_object *new_scalar(int precision)
+{
+    velm_object *s = velm_object_new_scalar(precision);
+    if (!s) report("out of memory");
+    return s;
+}
+
 velm_object *new_vector(int kind, int precision, int32_t length)
 {
     velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(precision, length)
@@ -119,31 +126,41 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
     return m;
 }
 
+velm_object *new_cubic(int precision, int32_t d0, int32_t d1, int32_t d2)
+{
+    velm_object *c = velm_object_new_cubic_array(precision, d0, d1, d2);
+    if (!c || ((int64_t)d0 * d1 * d2 > 0 && !c->u.cubic.data)) {
+        report("out of memory");
+        if (c) velm_object_free(c);
+        return nullptr;
+    }
+    return c;
+}
+
 velm_object *new_like(const velm_object *model)
 {
     switch (model->kind) {
-    case VELM_KIND_SCALAR: {
-        velm_object *s = velm_object_new_scalar(model->precision);
-        if (!s) report("out of memory");
-        return s;
-    }
+    case VELM_KIND_SCALAR: return new_scalar(model->precision);
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR:
         return new_vector(model->kind, model->precision, model->u.vector.length);
     case VELM_KIND_MATRIX:
         return new_dense(model->precision, model->u.matrix.rows, model->u.matrix.cols);
-    case VELM_KIND_CUBIC_ARRAY: {
-        velm_object *c = velm_object_new_cubic_array(model->precision, model->u.cubic.d0,
-                                                     model->u.cubic.d1, model->u.cubic.d2);
-        if (!c || (element_count_of(model) > 0 && !c->u.cubic.data)) {
-            report("out of memory");
-            if (c) velm_object_free(c);
-            return nullptr;
-        }
-        return c;
-    }
+    case VELM_KIND_CUBIC_ARRAY:
+        return new_cubic(model->precision, model->u.cubic.d0, model->u.cubic.d1,
+                         model->u.cubic.d2);
     default: report("unexpected kind %d", model->kind); return nullptr;
     }
+}
+
+int deliver(velm_object *r, int rc, module_arg *result)
+{
+    if (rc < 0) {
+        velm_object_free(r);
+        return -1;
+    }
+    result->object = r;
+    return 0;
 }
 
 } // namespace arith

@@ -37,9 +37,16 @@ int64_t element_count_of(const velm_object *object);
 // A new object of the same kind, precision and shape as the model (a dense
 // matrix for a matrix model), elements not set; null after a message.
 velm_object *new_like(const velm_object *model);
-// A new vector of the kind (4 or 8), a new dense matrix; null after a message.
+// A new scalar, vector of the kind (4 or 8), dense matrix or cubic array,
+// elements not set; null after a message.
+velm_object *new_scalar(int precision);
 velm_object *new_vector(int kind, int precision, int32_t length);
 velm_object *new_dense(int precision, int32_t rows, int32_t cols);
+velm_object *new_cubic(int precision, int32_t d0, int32_t d1, int32_t d2);
+
+// The end of an entry point that made r: r goes into *result when rc is 0
+// and is freed otherwise; 0 or -1.
+int deliver(velm_object *r, int rc, module_arg *result);
 
 // Entry point body for "*" of a scalar (in argv[scalar_slot]) and a vector,
 // dense matrix or cubic array: a new object in argv[2]; name is the entry
@@ -57,5 +64,40 @@ template <class F> int for_precision(int precision, F &&fn)
     }
     return rc;
 }
+
+// r = a (op) b element by element, where a, b and r have one precision and
+// element count; op(x, y, &out) is false for a division by zero, reported
+// for name. 0 or -1.
+template <class Op>
+int combine_elements(const char *name, const velm_object *a, const velm_object *b, velm_object *r, Op op)
+{
+    return for_precision(a->precision, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T *x = static_cast<const T *>(elements_of(a));
+        const T *y = static_cast<const T *>(elements_of(b));
+        T *out = static_cast<T *>(elements_of(r));
+        for (int64_t k = 0, n = element_count_of(a); k < n; ++k)
+            if (!op(x[k], y[k], &out[k])) {
+                report("%s: division by zero", name);
+                return -1;
+            }
+        return 0;
+    });
+}
+
+// The element operations of "+", "-", "*@" and "/@" for combine_elements.
+inline constexpr auto add_elements = [](auto x, auto y, auto *out) {
+    *out = add(x, y);
+    return true;
+};
+inline constexpr auto subtract_elements = [](auto x, auto y, auto *out) {
+    *out = subtract(x, y);
+    return true;
+};
+inline constexpr auto multiply_elements = [](auto x, auto y, auto *out) {
+    *out = multiply(x, y);
+    return true;
+};
+inline constexpr auto divide_elements = [](auto x, auto y, auto *out) { return divide(x, y, out); };
 
 } // namespace arith

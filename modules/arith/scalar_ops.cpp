@@ -17,11 +17,8 @@ template <class Op> int scalar_binary(const char *name, int argc, module_arg *ar
         report("%s: two scalars of one precision expected", name);
         return -1;
     }
-    velm_object *result = velm_object_new_scalar(a->precision);
-    if (!result) {
-        report("out of memory");
-        return -1;
-    }
+    velm_object *result = new_scalar(a->precision);
+    if (!result) return -1;
     int rc = for_precision(a->precision, [&](auto tag) {
         using T = typename decltype(tag)::type;
         T value{};
@@ -32,12 +29,7 @@ template <class Op> int scalar_binary(const char *name, int argc, module_arg *ar
         store<T>(&result->u.scalar, value);
         return 0;
     });
-    if (rc < 0) {
-        velm_object_free(result);
-        return -1;
-    }
-    argv[2].object = result;
-    return 0;
+    return deliver(result, rc, &argv[2]);
 }
 
 } // namespace

@@ -35,12 +35,7 @@ int scale(const char *name, int argc, module_arg *argv, int scalar_slot)
             out[k] = scalar_slot == 0 ? multiply(factor, in[k]) : multiply(in[k], factor);
         return 0;
     });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
+    return deliver(r, rc, &argv[2]);
 }
 
 } // namespace arith

@@ -36,16 +36,8 @@ velm_object *new_transposed(const velm_object *a)
                                                              : VELM_KIND_COLUMN_VECTOR,
                           a->precision, a->u.vector.length);
     case VELM_KIND_MATRIX: return new_dense(a->precision, a->u.matrix.cols, a->u.matrix.rows);
-    case VELM_KIND_CUBIC_ARRAY: {
-        velm_object *c = velm_object_new_cubic_array(a->precision, a->u.cubic.d0, a->u.cubic.d2,
-                                                     a->u.cubic.d1);
-        if (!c || (element_count_of(a) > 0 && !c->u.cubic.data)) {
-            report("out of memory");
-            if (c) velm_object_free(c);
-            return nullptr;
-        }
-        return c;
-    }
+    case VELM_KIND_CUBIC_ARRAY:
+        return new_cubic(a->precision, a->u.cubic.d0, a->u.cubic.d2, a->u.cubic.d1);
     default: return new_like(a);
     }
 }
@@ -107,12 +99,7 @@ int unary(const char *name, int argc, module_arg *argv, bool transpose, bool con
             fill_mapped<T>(a, r, f);
         return 0;
     });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[1].object = r;
-    return 0;
+    return deliver(r, rc, &argv[1]);
 }
 
 } // namespace

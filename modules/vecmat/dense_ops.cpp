@@ -22,24 +22,7 @@ template <class Op> int elementwise(const char *name, int argc, module_arg *argv
     }
     velm_object *r = new_like(a);
     if (!r) return -1;
-    int rc = for_precision(a->precision, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        const T *x = static_cast<const T *>(elements_of(a));
-        const T *y = static_cast<const T *>(elements_of(b));
-        T *out = static_cast<T *>(elements_of(r));
-        for (int64_t k = 0, n = element_count_of(a); k < n; ++k)
-            if (!op(x[k], y[k], &out[k])) {
-                report("%s: division by zero", name);
-                return -1;
-            }
-        return 0;
-    });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
+    return deliver(r, combine_elements(name, a, b, r, op), &argv[2]);
 }
 
 // out (m x n) = a (m x p) * b (p x n), all column-major.
@@ -67,16 +50,6 @@ template <class T> void product(const T *a, const T *b, T *out, int64_t m, int64
     }
 }
 
-int finish(module_arg *argv, velm_object *r, int rc)
-{
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
-}
-
 } // namespace
 
 } // namespace arith
@@ -85,32 +58,22 @@ using namespace arith;
 
 int vecmat_add_dense(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_add_dense", argc, argv, [](auto x, auto y, auto *out) {
-        *out = add(x, y);
-        return true;
-    });
+    return elementwise("vecmat_add_dense", argc, argv, add_elements);
 }
 
 int vecmat_sub_dense(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_sub_dense", argc, argv, [](auto x, auto y, auto *out) {
-        *out = subtract(x, y);
-        return true;
-    });
+    return elementwise("vecmat_sub_dense", argc, argv, subtract_elements);
 }
 
 int vecmat_elem_mul_dense(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_elem_mul_dense", argc, argv, [](auto x, auto y, auto *out) {
-        *out = multiply(x, y);
-        return true;
-    });
+    return elementwise("vecmat_elem_mul_dense", argc, argv, multiply_elements);
 }
 
 int vecmat_elem_div_dense(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_elem_div_dense", argc, argv,
-                       [](auto x, auto y, auto *out) { return divide(x, y, out); });
+    return elementwise("vecmat_elem_div_dense", argc, argv, divide_elements);
 }
 
 int vecmat_mul_dense_dense(int argc, module_arg *argv)
@@ -132,7 +95,7 @@ int vecmat_mul_dense_dense(int argc, module_arg *argv)
                 b->u.matrix.cols);
         return 0;
     });
-    return finish(argv, r, rc);
+    return deliver(r, rc, &argv[2]);
 }
 
 int vecmat_mul_dense_column(int argc, module_arg *argv)
@@ -153,7 +116,7 @@ int vecmat_mul_dense_column(int argc, module_arg *argv)
                 static_cast<T *>(r->u.vector.data), a->u.matrix.rows, a->u.matrix.cols, 1);
         return 0;
     });
-    return finish(argv, r, rc);
+    return deliver(r, rc, &argv[2]);
 }
 
 int vecmat_mul_row_dense(int argc, module_arg *argv)
@@ -175,5 +138,5 @@ int vecmat_mul_row_dense(int argc, module_arg *argv)
                 static_cast<T *>(r->u.vector.data), 1, a->u.matrix.rows, a->u.matrix.cols);
         return 0;
     });
-    return finish(argv, r, rc);
+    return deliver(r, rc, &argv[2]);
 }

@@ -21,24 +21,7 @@ template <class Op> int elementwise(const char *name, int argc, module_arg *argv
     }
     velm_object *r = new_like(a);
     if (!r) return -1;
-    int rc = for_precision(a->precision, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        const T *x = static_cast<const T *>(a->u.vector.data);
-        const T *y = static_cast<const T *>(b->u.vector.data);
-        T *out = static_cast<T *>(r->u.vector.data);
-        for (int32_t k = 0; k < a->u.vector.length; ++k)
-            if (!op(x[k], y[k], &out[k])) {
-                report("%s: division by zero", name);
-                return -1;
-            }
-        return 0;
-    });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
+    return deliver(r, combine_elements(name, a, b, r, op), &argv[2]);
 }
 
 bool row_and_column(const velm_object *row, const velm_object *column)
@@ -54,32 +37,22 @@ using namespace arith;
 
 int vecmat_add_vector(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_add_vector", argc, argv, [](auto x, auto y, auto *out) {
-        *out = add(x, y);
-        return true;
-    });
+    return elementwise("vecmat_add_vector", argc, argv, add_elements);
 }
 
 int vecmat_sub_vector(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_sub_vector", argc, argv, [](auto x, auto y, auto *out) {
-        *out = subtract(x, y);
-        return true;
-    });
+    return elementwise("vecmat_sub_vector", argc, argv, subtract_elements);
 }
 
 int vecmat_elem_mul_vector(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_elem_mul_vector", argc, argv, [](auto x, auto y, auto *out) {
-        *out = multiply(x, y);
-        return true;
-    });
+    return elementwise("vecmat_elem_mul_vector", argc, argv, multiply_elements);
 }
 
 int vecmat_elem_div_vector(int argc, module_arg *argv)
 {
-    return elementwise("vecmat_elem_div_vector", argc, argv,
-                       [](auto x, auto y, auto *out) { return divide(x, y, out); });
+    return elementwise("vecmat_elem_div_vector", argc, argv, divide_elements);
 }
 
 int vecmat_dot_row_column(int argc, module_arg *argv)
@@ -91,11 +64,8 @@ int vecmat_dot_row_column(int argc, module_arg *argv)
         report("vecmat_dot_row_column: vectors of one length and precision expected");
         return -1;
     }
-    velm_object *r = velm_object_new_scalar(a->precision);
-    if (!r) {
-        report("out of memory");
-        return -1;
-    }
+    velm_object *r = new_scalar(a->precision);
+    if (!r) return -1;
     int rc = for_precision(a->precision, [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T *x = static_cast<const T *>(a->u.vector.data);
@@ -105,12 +75,7 @@ int vecmat_dot_row_column(int argc, module_arg *argv)
         store<T>(&r->u.scalar, sum);
         return 0;
     });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
+    return deliver(r, rc, &argv[2]);
 }
 
 int vecmat_outer_column_row(int argc, module_arg *argv)
@@ -134,12 +99,7 @@ int vecmat_outer_column_row(int argc, module_arg *argv)
             for (int64_t i = 0; i < rows; ++i) out[i + rows * j] = multiply(x[i], y[j]);
         return 0;
     });
-    if (rc < 0) {
-        velm_object_free(r);
-        return -1;
-    }
-    argv[2].object = r;
-    return 0;
+    return deliver(r, rc, &argv[2]);
 }
 
 int vecmat_mul_scalar_column(int argc, module_arg *argv)
