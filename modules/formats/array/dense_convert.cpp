@@ -3,53 +3,11 @@
 #include <cstring>
 
 #include "dense_format.h"
-#include "velm_elements/element_types.h"
+#include "velm_elements/precision_widening.h"
 
 namespace array {
 
 using namespace velm_elements;
-
-namespace {
-
-// The widenings of the precision join: int < long < double < double complex,
-// int < float < double, float < complex < double complex.
-bool is_widening(int from, int to)
-{
-    switch (from) {
-    case VELM_PREC_INT:
-        return to == VELM_PREC_FLOAT || to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX ||
-               to == VELM_PREC_DOUBLE_COMPLEX || to == VELM_PREC_LONG;
-    case VELM_PREC_LONG: return to == VELM_PREC_DOUBLE || to == VELM_PREC_DOUBLE_COMPLEX;
-    case VELM_PREC_FLOAT:
-        return to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX || to == VELM_PREC_DOUBLE_COMPLEX;
-    case VELM_PREC_DOUBLE: return to == VELM_PREC_DOUBLE_COMPLEX;
-    case VELM_PREC_COMPLEX: return to == VELM_PREC_DOUBLE_COMPLEX;
-    default: return false;
-    }
-}
-
-template <class From, class To> void widen(const void *source, void *target, int64_t count)
-{
-    if constexpr (std::is_constructible_v<To, From>) {
-        const From *in = static_cast<const From *>(source);
-        To *out = static_cast<To *>(target);
-        for (int64_t k = 0; k < count; ++k) out[k] = To(in[k]);
-    }
-}
-
-bool widen_elements(int from, int to, const void *source, void *target, int64_t count)
-{
-    return with_element_type(from, false, [&](auto from_tag) {
-        using From = typename decltype(from_tag)::type;
-        return with_element_type(to, false, [&](auto to_tag) {
-            using To = typename decltype(to_tag)::type;
-            widen<From, To>(source, target, count);
-            return true;
-        });
-    });
-}
-
-} // namespace
 
 int proc_pconv(velm_object *object, int precision)
 {

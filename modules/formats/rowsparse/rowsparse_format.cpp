@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rowsparse_format.h"
+#include "velm_elements/precision_widening.h"
 
 namespace rowsparse {
 
@@ -13,49 +14,9 @@ namespace {
 
 constexpr const char *unit = "rowsparse_format";
 
+using velm_elements::is_widening;
+using velm_elements::widen_elements;
 using velm_elements::with_element_type;
-
-// The widenings of the precision join.
-bool is_widening(int from, int to)
-{
-    switch (from) {
-    case VELM_PREC_INT:
-        return to == VELM_PREC_FLOAT || to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX ||
-               to == VELM_PREC_DOUBLE_COMPLEX || to == VELM_PREC_LONG;
-    case VELM_PREC_LONG: return to == VELM_PREC_DOUBLE || to == VELM_PREC_DOUBLE_COMPLEX;
-    case VELM_PREC_FLOAT:
-        return to == VELM_PREC_DOUBLE || to == VELM_PREC_COMPLEX || to == VELM_PREC_DOUBLE_COMPLEX;
-    case VELM_PREC_DOUBLE:
-    case VELM_PREC_COMPLEX: return to == VELM_PREC_DOUBLE_COMPLEX;
-    default: return false;
-    }
-}
-
-template <class From, class To> To widen(From value)
-{
-    if constexpr (velm_elements::is_complex_v<From> && velm_elements::is_complex_v<To>)
-        return To(value.real(), value.imag());
-    else if constexpr (velm_elements::is_complex_v<To>)
-        return To(static_cast<typename To::value_type>(value), 0);
-    else if constexpr (!velm_elements::is_complex_v<From>)
-        return static_cast<To>(value);
-    else
-        return To{}; // never reached: no widening drops an imaginary part
-}
-
-void widen_values(int from, int to, const void *source, void *target, int32_t count)
-{
-    with_element_type(from, 0, [&](auto from_tag) {
-        using From = typename decltype(from_tag)::type;
-        return with_element_type(to, 0, [&](auto to_tag) {
-            using To = typename decltype(to_tag)::type;
-            const From *in = static_cast<const From *>(source);
-            To *out = static_cast<To *>(target);
-            for (int32_t k = 0; k < count; ++k) out[k] = widen<From, To>(in[k]);
-            return 0;
-        });
-    });
-}
 
 void indent_by(FILE *stream, int indent)
 {
@@ -142,7 +103,7 @@ int proc_pconv(velm_object *object, int precision)
     const size_t room = record->nnz > 0 ? (size_t)record->nnz : 1;
     void *converted = malloc(room * (size_t)velm_element_size(precision));
     if (!converted) return -1;
-    widen_values(object->precision, precision, record->values, converted, record->nnz);
+    widen_elements(object->precision, precision, record->values, converted, record->nnz);
     free(record->values);
     record->values = converted;
     return 0;
