@@ -3,84 +3,48 @@
 // loopback socket, measured in the same run.
 #include "velm_test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "loopback.h"
+
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using velmbench::clock_type;
+using velmbench::recv_all;
+using velmbench::seconds_since;
+using velmbench::send_all;
 
-double seconds_since(clock_type::time_point t0)
-{
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-bool send_block(int fd, const char *block)
-{
-    return send(fd, block, 32, 0) == 32;
-}
-
-bool recv_block(int fd, char *block)
-{
-    size_t got = 0;
-    while (got < 32) {
-        ssize_t k = recv(fd, block + got, 32 - got, 0);
-        if (k <= 0)
-            return false;
-        got += size_t(k);
-    }
-    return true;
-}
+constexpr size_t block_size = 32;
 
 // Round trips per second of a 32-byte block to an echo peer and back.
 double echo_rate(long requests)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        perror("echo socket");
-        exit(1);
-    }
-    std::thread peer([listener] {
-        int fd = accept(listener, nullptr, nullptr);
-        char block[32];
-        while (recv_block(fd, block) && send_block(fd, block)) {
+    velmbench::Loopback loopback;
+    std::thread peer([&loopback] {
+        int fd = loopback.accept_peer();
+        char block[block_size];
+        while (recv_all(fd, block, block_size) && send_all(fd, block, block_size)) {
         }
         close(fd);
     });
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        perror("connect");
-        exit(1);
-    }
-    char block[32] = "echo\n", back[32];
+    const int fd = loopback.client();
+    char block[block_size] = "echo\n", back[block_size];
     const auto t0 = clock_type::now();
     for (long k = 0; k < requests; ++k)
-        if (!send_block(fd, block) || !recv_block(fd, back)) {
+        if (!send_all(fd, block, block_size) || !recv_all(fd, back, block_size)) {
             fprintf(stderr, "echo failed\n");
             exit(1);
         }
     const double t = seconds_since(t0);
     shutdown(fd, SHUT_WR);
     peer.join();
-    close(fd);
-    close(listener);
     return double(requests) / t;
 }
 

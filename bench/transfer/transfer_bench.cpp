@@ -2,66 +2,30 @@
 // the same bytes there and back over a plain loopback socket.
 #include "velm_test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
+
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point t0)
-{
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-bool send_all(int fd, const char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t k = send(fd, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= (size_t)k;
-    }
-    return true;
-}
-
-bool recv_all(int fd, char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t k = recv(fd, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= (size_t)k;
-    }
-    return true;
-}
+using velmbench::clock_type;
+using velmbench::recv_all;
+using velmbench::seconds_since;
+using velmbench::send_all;
 
 // A loopback peer that receives n bytes into its own buffer and sends them back.
 double plain_round_trip(std::string &payload)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        perror("plain socket");
-        exit(1);
-    }
+    velmbench::Loopback loopback;
     const size_t n = payload.size();
-    std::thread peer([listener, n] {
-        int fd = accept(listener, nullptr, nullptr);
+    std::thread peer([&loopback, n] {
+        int fd = loopback.accept_peer();
         // Like the server, make room only once the data starts to arrive.
         char first;
         if (recv_all(fd, &first, 1)) {
@@ -71,13 +35,7 @@ double plain_round_trip(std::string &payload)
         }
         close(fd);
     });
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        perror("connect");
-        exit(1);
-    }
+    const int fd = loopback.client();
     const auto t0 = clock_type::now();
     std::thread sender([&] { send_all(fd, payload.data(), n); });
     std::vector<char> back(n);
@@ -85,8 +43,6 @@ double plain_round_trip(std::string &payload)
     sender.join();
     const double t = seconds_since(t0);
     peer.join();
-    close(fd);
-    close(listener);
     if (!ok) {
         fprintf(stderr, "plain round trip failed\n");
         exit(1);
