@@ -13,7 +13,7 @@ int mp_cg(const mp_crs *A, const mp_vector *b, mp_vector *x, int maxiter, mpf_sr
     MpVectorPtr q(mp_vector_new(n));
     if (!p || !r || !q)
         return kSolveFailed;
-    MpScalar zero, one(1), rho_old(1), bnrm, rho, alpha, beta, res, t;
+    MpScalar zero, one(1), rho_old(1), bnrm, rho, alpha, beta, t;
 
     mp_vector_copy(r.get(), b);
     if (!inverse_norm(bnrm, b))
@@ -30,9 +30,7 @@ int mp_cg(const mp_crs *A, const mp_vector *b, mp_vector *x, int maxiter, mpf_sr
         mpf_neg(t, alpha);
         mp_vector_axpy(t, q.get(), r.get());
         mp_vector_axpy(alpha, p.get(), x);
-        mp_vector_norm2(t, r.get());
-        mpf_mul(res, t, bnrm);
-        if (iteration_converged(k, res, eps, verbose))
+        if (residual_converged(k, r.get(), bnrm, eps, verbose))
             return k;
         mpf_set(rho_old, rho);
     }

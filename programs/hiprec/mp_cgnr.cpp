@@ -16,7 +16,7 @@ int mp_cgnr(const mp_crs *A, const mp_vector *b, mp_vector *x, int maxiter, mpf_
     MpVectorPtr q(mp_vector_new(n));
     if (!p || !z || !w || !q)
         return kSolveFailed;
-    MpScalar zero, one(1), rho_old(1), bnrm, rho, alpha, beta, res, t;
+    MpScalar zero, one(1), rho_old(1), bnrm, rho, alpha, beta, t;
 
     mp_crs_tmatvec(one, A, b, zero, z.get());
     if (!inverse_norm(bnrm, b))
@@ -34,9 +34,7 @@ int mp_cgnr(const mp_crs *A, const mp_vector *b, mp_vector *x, int maxiter, mpf_
         mpf_neg(t, alpha);
         mp_vector_axpy(t, w.get(), z.get());
         mp_vector_axpy(alpha, p.get(), x);
-        mp_vector_norm2(t, z.get());
-        mpf_mul(res, t, bnrm);
-        if (iteration_converged(k, res, eps, verbose))
+        if (residual_converged(k, z.get(), bnrm, eps, verbose))
             return k;
         mpf_set(rho_old, rho);
     }

@@ -38,11 +38,14 @@ int report_breakdown(const char *solver, int k)
     return kSolveFailed;
 }
 
-bool iteration_converged(int k, mpf_srcptr res, mpf_srcptr eps, int verbose)
+bool residual_converged(int k, const mp_vector *r, mpf_srcptr bnrm, mpf_srcptr eps, int verbose)
 {
+    MpScalar res;
+    mp_vector_norm2(res, r);
+    mpf_mul(res, res, bnrm);
     if (mp_residual_history != nullptr && k - 1 < mp_residual_history->n)
         mpf_set(mp_residual_history->data[k - 1], res);
     if (verbose)
-        gmp_printf("iter: %d, res: %.6Fe\n", k, res);
+        gmp_printf("iter: %d, res: %.6Fe\n", k, static_cast<mpf_srcptr>(res));
     return mpf_cmp(res, eps) <= 0;
 }

@@ -22,6 +22,6 @@ bool divide_unless_zero(mpf_ptr quotient, mpf_srcptr numerator, mpf_srcptr denom
 // Prints the breakdown of `solver` in iteration k; returns kSolveFailed.
 int report_breakdown(const char *solver, int k);
 
-// The end of iteration k: records res in the residual history, prints the
-// trace line when verbose, and tells whether res <= eps.
-bool iteration_converged(int k, mpf_srcptr res, mpf_srcptr eps, int verbose);
+// The end of iteration k with residual r: res = norm2(r) * bnrm goes into
+// the residual history and, when verbose, a trace line; whether res <= eps.
+bool residual_converged(int k, const mp_vector *r, mpf_srcptr bnrm, mpf_srcptr eps, int verbose);
