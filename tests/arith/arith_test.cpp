@@ -11,7 +11,7 @@
 
 #include "core/registry.h"
 #include "velm/velm.h"
-#include "velm_elements/element_types.h"
+#include "object_elements.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 using cd = std::complex<double>;
-using velm_elements::with_element_type;
+using velmtest::fill;
+using velmtest::values;
 
 constexpr int F = VELM_PREC_FLOAT, D = VELM_PREC_DOUBLE, C = VELM_PREC_COMPLEX,
               Z = VELM_PREC_DOUBLE_COMPLEX, I = VELM_PREC_INT, L = VELM_PREC_LONG;
@@ -35,26 +36,6 @@ std::string modules(const char *scenario)
 int dense_id()
 {
     return velm_find_format_id(VELM_DENSE_FORMAT_NAME);
-}
-
-void *elements(velm_object *o)
-{
-    switch (o->kind) {
-    case SCALAR: return &o->u.scalar;
-    case MATRIX: return static_cast<dense_storage *>(o->u.matrix.storage)->values;
-    case CUBIC: return o->u.cubic.data;
-    default: return o->u.vector.data;
-    }
-}
-
-int64_t count(const velm_object *o)
-{
-    switch (o->kind) {
-    case SCALAR: return 1;
-    case MATRIX: return (int64_t)o->u.matrix.rows * o->u.matrix.cols;
-    case CUBIC: return (int64_t)o->u.cubic.d0 * o->u.cubic.d1 * o->u.cubic.d2;
-    default: return o->u.vector.length;
-    }
 }
 
 // An object of the kind, precision and shape holding the values (complex
@@ -72,36 +53,13 @@ velm_object *make(int kind, int precision, std::vector<int32_t> dims, const std:
         velm_find_format_proc_table(dense_id())->proc_new(o);
         break;
     }
-    EXPECT_EQ(count(o), (int64_t)v.size());
-    with_element_type(precision, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        T *out = static_cast<T *>(elements(o));
-        for (size_t k = 0; k < v.size(); ++k) {
-            if constexpr (velm_elements::is_complex_v<T>)
-                out[k] = T(v[k]);
-            else
-                out[k] = (T)v[k].real();
-        }
-        return 0;
-    });
+    fill(o, v);
     return o;
 }
 
 velm_object *make_int(int precision, int64_t value)
 {
     return precision == I ? velm_object_new_int((int32_t)value) : velm_object_new_long(value);
-}
-
-std::vector<cd> values(velm_object *o)
-{
-    std::vector<cd> v;
-    with_element_type(o->precision, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        const T *in = static_cast<const T *>(elements(o));
-        for (int64_t k = 0; k < count(o); ++k) v.push_back(cd(in[k]));
-        return 0;
-    });
-    return v;
 }
 
 int64_t int_value(const velm_object *o)

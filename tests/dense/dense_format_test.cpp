@@ -10,7 +10,7 @@
 
 #include "core/registry.h"
 #include "velm/velm.h"
-#include "velm_elements/element_types.h"
+#include "object_elements.h"
 
 namespace {
 
@@ -19,56 +19,12 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 using cd = std::complex<double>;
-using velm_elements::with_element_type;
+using velmtest::elements;
+using velmtest::fill;
+using velmtest::values;
 
 constexpr int F = VELM_PREC_FLOAT, D = VELM_PREC_DOUBLE, C = VELM_PREC_COMPLEX,
               Z = VELM_PREC_DOUBLE_COMPLEX, I = VELM_PREC_INT, L = VELM_PREC_LONG;
-
-void *elements(velm_object *o)
-{
-    switch (o->kind) {
-    case VELM_KIND_SCALAR: return &o->u.scalar;
-    case VELM_KIND_MATRIX: return static_cast<dense_storage *>(o->u.matrix.storage)->values;
-    default: return o->u.vector.data;
-    }
-}
-
-int64_t count(const velm_object *o)
-{
-    switch (o->kind) {
-    case VELM_KIND_SCALAR: return 1;
-    case VELM_KIND_MATRIX: return (int64_t)o->u.matrix.rows * o->u.matrix.cols;
-    default: return o->u.vector.length;
-    }
-}
-
-std::vector<cd> values(velm_object *o)
-{
-    std::vector<cd> v;
-    with_element_type(o->precision, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        const T *in = static_cast<const T *>(elements(o));
-        for (int64_t k = 0; k < count(o); ++k) v.push_back(cd(in[k]));
-        return 0;
-    });
-    return v;
-}
-
-void fill(velm_object *o, const std::vector<cd> &v)
-{
-    ASSERT_EQ(count(o), (int64_t)v.size());
-    with_element_type(o->precision, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        T *out = static_cast<T *>(elements(o));
-        for (size_t k = 0; k < v.size(); ++k) {
-            if constexpr (velm_elements::is_complex_v<T>)
-                out[k] = T(v[k]);
-            else
-                out[k] = (T)v[k].real();
-        }
-        return 0;
-    });
-}
 
 std::vector<cd> ramp(int n)
 {

@@ -12,6 +12,7 @@
 #include "velm_test_server.h"
 
 using velmtest::Connection;
+using velmtest::element_size;
 using velmtest::Server;
 using velmtest::ServerOptions;
 
@@ -62,11 +63,6 @@ std::vector<double> decode(int precision, const std::string &bytes)
         }
     }
     return out;
-}
-
-int element_size(int precision)
-{
-    return precision == Z ? 16 : (precision == F || precision == I) ? 4 : 8;
 }
 
 class InterpServer : public testing::Test {

@@ -10,7 +10,9 @@
 
 #include "velm_test_server.h"
 
+using velmtest::byte_pattern;
 using velmtest::Connection;
+using velmtest::element_size;
 using velmtest::Server;
 using velmtest::ServerOptions;
 using Value = velmtest::Connection::Value;
@@ -31,23 +33,6 @@ ServerOptions modules_in(const std::string &dirs)
     return o;
 }
 
-int element_size(int precision)
-{
-    switch (precision) {
-    case 1: case 16: return 4;
-    case 2: case 4: case 32: return 8;
-    default: return 16;
-    }
-}
-
-// Distinct bytes so that any reordering shows.
-std::string pattern(size_t n)
-{
-    std::string s(n, '\0');
-    for (size_t k = 0; k < n; ++k) s[k] = (char)(k * 13 + 5);
-    return s;
-}
-
 Value matrix(int precision, int format_id, int32_t rows, int32_t cols)
 {
     Value v;
@@ -55,7 +40,7 @@ Value matrix(int precision, int format_id, int32_t rows, int32_t cols)
     v.precision = precision;
     v.format_id = format_id;
     v.dims = {rows, cols};
-    v.bytes = pattern((size_t)rows * (size_t)cols * (size_t)element_size(precision));
+    v.bytes = byte_pattern((size_t)rows * (size_t)cols * (size_t)element_size(precision));
     return v;
 }
 

@@ -6,7 +6,9 @@
 
 #include "velm_test_server.h"
 
+using velmtest::byte_pattern;
 using velmtest::Connection;
+using velmtest::element_size;
 using velmtest::Server;
 using velmtest::ServerOptions;
 using Value = velmtest::Connection::Value;
@@ -20,23 +22,6 @@ ServerOptions no_modules()
     return o;
 }
 
-int element_size(int precision)
-{
-    switch (precision) {
-    case 1: case 16: return 4;
-    case 2: case 4: case 32: return 8;
-    default: return 16;
-    }
-}
-
-// Distinct bytes so that any reordering shows.
-std::string pattern(size_t n)
-{
-    std::string s(n, '\0');
-    for (size_t k = 0; k < n; ++k) s[k] = (char)(k * 7 + 3);
-    return s;
-}
-
 Value make(int kind, int precision, std::vector<int32_t> dims)
 {
     Value v;
@@ -45,7 +30,7 @@ Value make(int kind, int precision, std::vector<int32_t> dims)
     v.dims = dims;
     int64_t count = 1;
     for (int32_t d : dims) count *= d;
-    v.bytes = pattern((size_t)(count * element_size(precision)));
+    v.bytes = byte_pattern((size_t)(count * element_size(precision)));
     return v;
 }
 

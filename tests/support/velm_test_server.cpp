@@ -303,8 +303,6 @@ void Connection::shutdown_send()
     ::shutdown(fd_, SHUT_WR);
 }
 
-namespace {
-
 int element_size(int precision)
 {
     switch (precision) {
@@ -315,7 +313,12 @@ int element_size(int precision)
     }
 }
 
-} // namespace
+std::string byte_pattern(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t k = 0; k < n; ++k) s[k] = (char)(k * 7 + 3);
+    return s;
+}
 
 std::string Connection::put(const std::string &name, const Value &v)
 {

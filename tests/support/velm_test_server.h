@@ -105,6 +105,11 @@ private:
     int fd_ = -1;
 };
 
+// The size of one element of the precision; 0 for an unknown one.
+int element_size(int precision);
+// n bytes in which neighbours differ, so that any reordering shows.
+std::string byte_pattern(size_t n);
+
 // Helpers to build values.
 Connection::Value scalar_double(double x);
 Connection::Value scalar_int(int32_t x);
