@@ -2,57 +2,19 @@
 // print and how they exit.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
-struct ProgramRun {
-    int status = -1;  // exit status as the shell sees it (-1 is 255)
-    std::string out;  // standard output
-};
-
-std::string quoted(const std::string &word)
+ProgramResult solve(const std::vector<std::string> &args)
 {
-    std::string result = "'";
-    for (char c : word) {
-        if (c == '\'')
-            result += "'\\''";
-        else
-            result += c;
-    }
-    return result + "'";
-}
-
-ProgramRun run(const char *program, const std::vector<std::string> &args)
-{
-    std::string command = quoted(program);
-    for (const std::string &arg : args) {
-        command += ' ';
-        command += quoted(arg);
-    }
-    command += " 2>/dev/null";
-    ProgramRun result;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-ProgramRun solve(const std::vector<std::string> &args)
-{
-    return run(HIPREC_SOLVE, args);
+    return run_program(HIPREC_SOLVE, args);
 }
 
 std::vector<std::string> lines_of(const std::string &text)
@@ -87,8 +49,8 @@ double final_residual(const std::string &out)
 
 TEST(HiprecMatvec, PrintsEachStepWithTheExpectedAndComputedValues)
 {
-    const ProgramRun r = run(HIPREC_MATVEC, {});
-    EXPECT_EQ(r.status, 0);
+    const ProgramResult r = run_program(HIPREC_MATVEC, {});
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out,
               "> x = {1, 2, 3, 4}\n"
               "x[0] = 1.000000e+00\nx[1] = 2.000000e+00\nx[2] = 3.000000e+00\n"
@@ -125,15 +87,15 @@ class HiprecSolveConverges : public testing::TestWithParam<ConvergingCase> {};
 TEST_P(HiprecSolveConverges, WithinTheLimitAndMoreBitsGiveSmallerResiduals)
 {
     const ConvergingCase &c = GetParam();
-    const ProgramRun low = solve({"-m", c.method, "-p", "64", "-v", c.dimension});
-    const ProgramRun high = solve({"-m", c.method, "-p", "256", "-v", c.dimension});
-    ASSERT_EQ(low.status, 0) << low.out;
-    ASSERT_EQ(high.status, 0) << high.out;
+    const ProgramResult low = solve({"-m", c.method, "-p", "64", "-v", c.dimension});
+    const ProgramResult high = solve({"-m", c.method, "-p", "256", "-v", c.dimension});
+    ASSERT_EQ(low.exit_status, 0) << low.out;
+    ASSERT_EQ(high.exit_status, 0) << high.out;
     EXPECT_EQ(lines_of(low.out).front(), "precision: at least 64 bits");
     EXPECT_EQ(lines_of(high.out).front(), "precision: at least 256 bits");
 
     const int n = std::stoi(c.dimension);
-    for (const ProgramRun *r : {&low, &high}) {
+    for (const ProgramResult *r : {&low, &high}) {
         const int iterations = iterations_of(r->out, c.method);
         EXPECT_GE(iterations, 1);
         EXPECT_LE(iterations, n);
@@ -160,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, HiprecSolveConverges,
 
 TEST(HiprecSolve, DefaultsAreBiCGAtTheLibraryPrecision)
 {
-    const ProgramRun r = solve({"8"});
-    ASSERT_EQ(r.status, 0);
+    const ProgramResult r = solve({"8"});
+    ASSERT_EQ(r.exit_status, 0);
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_EQ(lines[0], "precision: at least 64 bits");
@@ -172,8 +134,8 @@ TEST(HiprecSolve, DefaultsAreBiCGAtTheLibraryPrecision)
 
 TEST(HiprecSolve, PrecisionLineShowsWhatIsInForce)
 {
-    const ProgramRun r = solve({"-p", "100", "4"});
-    ASSERT_EQ(r.status, 0);
+    const ProgramResult r = solve({"-p", "100", "4"});
+    ASSERT_EQ(r.exit_status, 0);
     EXPECT_EQ(lines_of(r.out).front(), "precision: at least 128 bits");
 }
 
@@ -188,8 +150,8 @@ class HiprecSolveLimit : public testing::TestWithParam<LimitCase> {};
 TEST_P(HiprecSolveLimit, ReportsMaxiterPlusOneAfterTheTimeLine)
 {
     const std::string method = GetParam().method;
-    const ProgramRun r = solve({"-m", method, "-x", "5", "20"});
-    ASSERT_EQ(r.status, 0);
+    const ProgramResult r = solve({"-m", method, "-x", "5", "20"});
+    ASSERT_EQ(r.exit_status, 0);
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[1], method + ": #iters = 6");
@@ -203,15 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Methods, HiprecSolveLimit,
 
 TEST(HiprecSolve, LastMethodOptionWins)
 {
-    const ProgramRun r = solve({"-m", "cg", "-m", "CGNR", "5"});
-    ASSERT_EQ(r.status, 0);
+    const ProgramResult r = solve({"-m", "cg", "-m", "CGNR", "5"});
+    ASSERT_EQ(r.exit_status, 0);
     EXPECT_GE(iterations_of(r.out, "CGNR"), 1);
 }
 
 TEST(HiprecSolve, MaxiterZeroRunsNoIteration)
 {
-    const ProgramRun r = solve({"-x", "0", "-v", "5"});
-    ASSERT_EQ(r.status, 0);
+    const ProgramResult r = solve({"-x", "0", "-v", "5"});
+    ASSERT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out.find("iter: "), std::string::npos);
     EXPECT_EQ(iterations_of(r.out, "BiCG"), 1);
     EXPECT_NE(r.out.find("BiCG: reached to the maximum iteration count\n"), std::string::npos);
@@ -233,8 +195,8 @@ class HiprecSolveOptionError : public testing::TestWithParam<OptionErrorCase> {}
 
 TEST_P(HiprecSolveOptionError, PrintsItsMessageAndExitsMinusOne)
 {
-    const ProgramRun r = solve(GetParam().args);
-    EXPECT_EQ(r.status, 255);
+    const ProgramResult r = solve(GetParam().args);
+    EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(r.out, GetParam().out);
 }
 
