@@ -29,12 +29,7 @@ int execute(const char *text)
                                             : send_bytes(request.data(), request.size());
     if (!sent) return -1;
     trace("Request: %s", request.c_str());
-    Reply reply;
-    if (!recv_reply(reply)) return -1;
-    trace("Response: %s", reply.text);
-    if (reply.ok()) return 0;
-    std::fprintf(stderr, "Error: failed to execute commands: %s", reply.text);
-    return -1;
+    return recv_accepting_reply("execute commands") ? 0 : -1;
 }
 
 }  // namespace

@@ -181,13 +181,7 @@ int get(client_object &obj, const char *name, Acceptor accept)
     std::string request = std::string("<") + name + "\n";
     if (!send_request(request)) return -1;
     trace("Request: %s", request.c_str());
-    Reply reply;
-    if (!recv_reply(reply)) return -1;
-    trace("Response: %s", reply.text);
-    if (!reply.ok()) {
-        std::fprintf(stderr, "Error: failed to get data: %s", reply.text);
-        return -1;
-    }
+    if (!recv_accepting_reply("get data")) return -1;
 
     Incoming in;
     if (!send_ack() || !recv_bytes(&in.header, sizeof in.header) || !send_ack()) return -1;

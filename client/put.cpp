@@ -111,12 +111,7 @@ int put(const char *name, client_object &obj)
     std::memcpy(&header, &obj, sizeof header);
     if (!recv_ack() || !send_bytes(&header, sizeof header) || !recv_ack()) return -1;
     if (!send_sizes(obj) || !send_bytes(obj.data, *bytes)) return -1;
-    Reply reply;
-    if (!recv_reply(reply)) return -1;
-    trace("Response: %s", reply.text);
-    if (reply.ok()) return 0;
-    std::fprintf(stderr, "Error: failed to put data: %s", reply.text);
-    return -1;
+    return recv_accepting_reply("put data") ? 0 : -1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "connection.h"
+#include "trace.h"
 #include "velm/client.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -97,6 +98,16 @@ bool recv_reply(Reply &reply)
 {
     std::memset(reply.text, 0, sizeof reply.text);
     return recv_bytes(reply.text, block_size);
+}
+
+bool recv_accepting_reply(const char *action)
+{
+    Reply reply;
+    if (!recv_reply(reply)) return false;
+    trace("Response: %s", reply.text);
+    if (reply.ok()) return true;
+    std::fprintf(stderr, "Error: failed to %s: %s", action, reply.text);
+    return false;
 }
 
 bool send_ack()

@@ -26,6 +26,9 @@ bool recv_bytes(void *data, std::size_t n);
 // text of at most 32 characters goes out as one block, NUL-padded.
 bool send_request(std::string_view text);
 bool recv_reply(Reply &reply);
+// The reply to a request, traced; any reply but "200 ..." is printed as
+// "Error: failed to <action>: <reply>" and gives false.
+bool recv_accepting_reply(const char *action);
 bool send_ack();
 bool recv_ack();
 bool send_size(int32_t value);
