@@ -12,10 +12,7 @@ namespace {
 
 constexpr const char *unit = "object";
 
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
+using velm::address;
 
 velm_object *new_record(int kind, int precision)
 {

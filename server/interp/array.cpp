@@ -23,11 +23,6 @@ namespace {
 
 constexpr int64_t max_extent = std::numeric_limits<int32_t>::max();
 
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 // The list of count consecutive positions from start; empty for count 0.
 clist *consecutive(int64_t start, int64_t count)
 {

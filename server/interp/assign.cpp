@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/diag.h"
+#include "core/malloc_ptr.h"
 #include "core/var.h"
 #include "interp/elements.h"
 
@@ -14,10 +15,7 @@ namespace velm {
 
 namespace {
 
-struct free_deleter {
-    void operator()(void *p) const { free(p); }
-};
-using positions_ptr = std::unique_ptr<int32_t, free_deleter>;
+using positions_ptr = malloc_ptr<int32_t>;
 
 template <class T> void store_real(void *out, const void *in, bool negate)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/diag.h"
+#include "core/malloc_ptr.h"
 #include "core/var.h"
 #include "interp/elements.h"
 #include "interp/precision.h"
@@ -17,10 +18,7 @@ namespace velm {
 
 namespace {
 
-struct free_deleter {
-    void operator()(void *p) const { free(p); }
-};
-using impl_ptr = std::unique_ptr<module_impl, free_deleter>;
+using impl_ptr = malloc_ptr<module_impl>;
 
 // One side of the operation: its current object and whether that object is
 // a private copy made here (released unless it becomes the result).

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "core/diag.h"
+#include "core/malloc_ptr.h"
 #include "core/var.h"
 
 namespace velm {
 
 namespace {
 
-struct free_deleter {
-    void operator()(void *p) const { free(p); }
-};
-using impl_ptr = std::unique_ptr<module_impl, free_deleter>;
+using impl_ptr = malloc_ptr<module_impl>;
 
 // The slots of one call and the objects made for them.
 struct call_slots {

@@ -11,22 +11,17 @@
 #include <memory>
 
 #include "core/diag.h"
+#include "core/malloc_ptr.h"
 #include "interp/elements.h"
 
 namespace {
 
 constexpr const char *unit = "modifier";
 
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
+using velm::address;
 
-struct free_deleter {
-    void operator()(void *p) const { free(p); }
-};
-using positions_ptr = std::unique_ptr<int32_t, free_deleter>;
-using impl_ptr = std::unique_ptr<module_impl, free_deleter>;
+using positions_ptr = velm::malloc_ptr<int32_t>;
+using impl_ptr = velm::malloc_ptr<module_impl>;
 
 // Gives the list the defaults 0 .. extent-1 and checks that every position
 // lies below the extent. Only the largest position needs checking (lists

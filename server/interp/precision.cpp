@@ -185,7 +185,7 @@ int convert_precision(velm_object *object, int precision)
         return -1;
     object->precision = precision;
     printf("converted %s of %s (0x%lx) to %s\n", kind_name(kind), precision_name(from),
-           (unsigned long)(uintptr_t)object, precision_name(precision));
+           address(object), precision_name(precision));
     velm_object_pprint(object, 1);
     return 0;
 }

@@ -15,11 +15,6 @@ namespace velm {
 
 namespace {
 
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 void free_lists(clist **lists, int count)
 {
     for (int d = 0; d < count; ++d) {
