@@ -88,9 +88,7 @@ TEST_F(Client, FormatListIsTheServers)
 
 TEST_F(Client, ServerWithoutModulesListsNoFormats)
 {
-    velmtest::ServerOptions options;
-    options.module_dir = "";
-    start(options);
+    start(velmtest::modules_in(""));
     ASSERT_EQ(VELM_INIT(), 0);
     EXPECT_EQ(velm_get_number_of_formats(), 0);
     EXPECT_EQ(velm_get_format_name(0), nullptr);

@@ -14,7 +14,6 @@
 using velmtest::Connection;
 using velmtest::element_size;
 using velmtest::Server;
-using velmtest::ServerOptions;
 
 namespace {
 
@@ -67,13 +66,7 @@ std::vector<double> decode(int precision, const std::string &bytes)
 
 class InterpServer : public testing::Test {
 protected:
-    static ServerOptions options()
-    {
-        ServerOptions o;
-        o.module_dir = velmtest::default_module_path() + ":" + INTERP_CALLS_DIR;
-        return o;
-    }
-    Server server{options()};
+    Server server{velmtest::modules_in(velmtest::default_module_path() + ":" + INTERP_CALLS_DIR)};
     std::unique_ptr<Connection> c;
 
     void SetUp() override

@@ -12,9 +12,9 @@
 
 using velmtest::byte_pattern;
 using velmtest::Connection;
+using velmtest::modules_in;
 using velmtest::element_size;
 using velmtest::Server;
-using velmtest::ServerOptions;
 using Value = velmtest::Connection::Value;
 
 namespace {
@@ -24,13 +24,6 @@ const char *const dense_name = "VELM:dense (column major)";
 std::string scenario(const char *name)
 {
     return std::string(VELM_ODD_MODULES) + "/" + name;
-}
-
-ServerOptions modules_in(const std::string &dirs)
-{
-    ServerOptions o;
-    o.module_dir = dirs;
-    return o;
 }
 
 Value matrix(int precision, int format_id, int32_t rows, int32_t cols)

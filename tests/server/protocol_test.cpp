@@ -7,20 +7,12 @@
 
 using velmtest::Connection;
 using velmtest::Server;
-using velmtest::ServerOptions;
 
 namespace {
 
-ServerOptions no_modules()
-{
-    ServerOptions o;
-    o.module_dir = "";
-    return o;
-}
-
 class Protocol : public ::testing::Test {
 protected:
-    Server server{no_modules()};
+    Server server{velmtest::modules_in("")};
     void SetUp() override { ASSERT_TRUE(server.started()) << server.err(); }
 };
 

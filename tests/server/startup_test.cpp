@@ -14,8 +14,7 @@ namespace {
 
 TEST(Startup, UnopenableModuleDirectoryIsLoggedAndStartupGoesOn)
 {
-    ServerOptions o;
-    o.module_dir = "/nonexistent-velm-dir";
+    ServerOptions o = velmtest::modules_in("/nonexistent-velm-dir");
     Server server(o);
     ASSERT_TRUE(server.started());
     Connection c(server.port());
@@ -33,8 +32,7 @@ TEST(Startup, UnopenableModuleDirectoryIsLoggedAndStartupGoesOn)
 
 TEST(Startup, WithoutALogFileStartupGoesOnAndLoaderFailuresAreNotLogged)
 {
-    ServerOptions o;
-    o.module_dir = "/nonexistent-velm-dir";
+    ServerOptions o = velmtest::modules_in("/nonexistent-velm-dir");
     o.prepare = [](const std::string &dir) {
         std::filesystem::create_directory(dir + "/server.log"); // cannot be opened for writing
     };
@@ -50,8 +48,7 @@ TEST(Startup, WithoutALogFileStartupGoesOnAndLoaderFailuresAreNotLogged)
 
 TEST(Startup, EmptyEntryEndsTheLoading)
 {
-    ServerOptions o;
-    o.module_dir = "/tmp::/tmp";
+    ServerOptions o = velmtest::modules_in("/tmp::/tmp");
     Server server(o);
     ASSERT_TRUE(server.started());
     Connection c(server.port());
@@ -64,8 +61,7 @@ TEST(Startup, EmptyEntryEndsTheLoading)
 
 TEST(Startup, RendezvousFileNamesHostAndPort)
 {
-    ServerOptions o;
-    o.module_dir = "";
+    ServerOptions o = velmtest::modules_in("");
     Server server(o);
     ASSERT_TRUE(server.started());
     std::ifstream in(server.dir() + "/.velm");
@@ -80,8 +76,7 @@ TEST(Startup, RendezvousFileNamesHostAndPort)
 
 TEST(Startup, PortInUseIsReportedAndTheServerEnds)
 {
-    ServerOptions o;
-    o.module_dir = "";
+    ServerOptions o = velmtest::modules_in("");
     Server first(o);
     ASSERT_TRUE(first.started());
     o.env = {{"VELM_PORT", std::to_string(first.port())}};

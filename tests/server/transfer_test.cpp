@@ -10,17 +10,9 @@ using velmtest::byte_pattern;
 using velmtest::Connection;
 using velmtest::element_size;
 using velmtest::Server;
-using velmtest::ServerOptions;
 using Value = velmtest::Connection::Value;
 
 namespace {
-
-ServerOptions no_modules()
-{
-    ServerOptions o;
-    o.module_dir = "";
-    return o;
-}
 
 Value make(int kind, int precision, std::vector<int32_t> dims)
 {
@@ -36,7 +28,7 @@ Value make(int kind, int precision, std::vector<int32_t> dims)
 
 class Transfer : public ::testing::Test {
 protected:
-    Server server{no_modules()};
+    Server server{velmtest::modules_in("")};
     void SetUp() override { ASSERT_TRUE(server.started()) << server.err(); }
 };
 
@@ -333,7 +325,7 @@ TEST(TransferWithFormats, OneRowOrColumnMatricesAreStoredAsVectorsOrScalars)
     for (const Narrowing &m : cases) {
         Value v = make(16, m.precision, {m.rows, m.cols});
         v.format_id = dense;
-        const std::string name = "m" + std::to_string(n++);
+        const std::string name = std::string("m") + std::to_string(n++);
         ASSERT_EQ(c.put(name, v), "200 OK\n") << name;
         Value back;
         ASSERT_EQ(c.get(name, &back), "200 OK\n") << name;

@@ -303,6 +303,13 @@ void Connection::shutdown_send()
     ::shutdown(fd_, SHUT_WR);
 }
 
+ServerOptions modules_in(const std::string &dirs)
+{
+    ServerOptions o;
+    o.module_dir = dirs;
+    return o;
+}
+
 int element_size(int precision)
 {
     switch (precision) {

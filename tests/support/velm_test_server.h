@@ -32,6 +32,10 @@ struct ServerOptions {
     std::function<void(const std::string &dir)> prepare;
 };
 
+// Options for a server that loads its modules from dirs (a colon-separated
+// list; empty for none).
+ServerOptions modules_in(const std::string &dirs);
+
 // A running server in its own temporary working and home directory, on a
 // free port. Stopped (interrupt) and cleaned up on destruction.
 class Server {
