@@ -161,6 +161,10 @@ void korva_copyout(korva_complex *destination, const korva_complex *buffer, int3
                    int32_t count);
 void korva_destroy_plan(korva_plan *plan);
 korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_t block);
+/* work buffers of n elements plus a page of slack, and the start of the
+ * scratch inside one for a run with the arrays a and b */
+korva_complex *korva_work_alloc(int32_t n);
+korva_complex *korva_place_scratch(korva_complex *work, const void *a, const void *b);
 void korva_destroy_plan_1d(korva_plan_1d *plan);
 double korva_get_wtime(void);
 

@@ -34,7 +34,7 @@ void run_alternating(const korva_plan_1d *plan, korva_complex *first_dst, korva_
 korva_complex *work_buffer(korva_plan_1d *plan)
 {
     if (plan->work == nullptr)
-        plan->work = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
+        plan->work = korva_work_alloc(plan->n);
     return plan->work;
 }
 
@@ -142,7 +142,7 @@ bool widen_rows(korva_plan *plan)
     if (whole) {
         korva_plan_1d *rows = plan->plan_rows;
         rows->flags |= KORVA_PRESERVE_INPUT;
-        rows->work = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * rows->n));
+        rows->work = korva_work_alloc(rows->n);
         return rows->work != nullptr;
     }
     return true;
@@ -206,9 +206,11 @@ void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex 
     default:
         break;
     }
-    korva_complex *scratch = (plan->flags & KORVA_PRESERVE_INPUT) ? plan->work : in;
-    if (scratch == nullptr)
-        scratch = work_buffer(plan);
+    korva_complex *scratch = in;
+    if ((plan->flags & KORVA_PRESERVE_INPUT) || scratch == nullptr) {
+        korva_complex *work = work_buffer(plan);
+        scratch = work == nullptr ? nullptr : korva_place_scratch(work, in, out);
+    }
     if (scratch == nullptr) {
         std::fprintf(stderr, "korva: out of memory (work buffer)\n");
         return;
@@ -231,8 +233,10 @@ void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
         add_into(data[0], data[1]);
         return;
     }
-    if (scratch == data)
-        scratch = work_buffer(plan);
+    if (scratch == data) {
+        korva_complex *work = work_buffer(plan);
+        scratch = work == nullptr ? nullptr : korva_place_scratch(work, data, data);
+    }
     if (scratch == nullptr) {
         std::fprintf(stderr, "korva: out of memory (work buffer)\n");
         return;

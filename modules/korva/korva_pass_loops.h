@@ -152,6 +152,9 @@ KORVA_INLINE void sum_diff(V x, V y, const Pair<V> &p, V &sum, V &diff)
 
 // ---- twiddle providers: the twiddled terms of one group --------------------
 // q = j m is the group's base index; with group lanes lane 1 is group j + 1.
+// Whether the m = 1 loops of radix R take two vectors of groups at a time.
+template <int R> constexpr bool kU1Runs = true;
+
 template <class V, bool GL> KORVA_INLINE long lane_step(const PassArgs &a, long coeff)
 {
     return GL ? coeff * a.m : 0;
@@ -323,67 +326,84 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
     }
 }
 
-// io: complex offset R j m + k into every in_t; oo: j m + k into every out_s.
-// All inputs are loaded before the first store (a first pass may run in place).
-template <class V, bool GL, int Sign, class Tw>
-KORVA_INLINE void butterfly4(const PassArgs &a, long io, long oo, const Tw &tw)
+// The outputs y[s] of one butterfly from its inputs x[t].
+template <class V, int Sign, class Tw>
+KORVA_INLINE void compute(const Tw &tw, const V (&x)[4], V (&y)[4])
 {
-    V x[4];
-    load_inputs<4, V, GL>(a, io, x);
-    V x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
     V X2, G, H;
-    tw.r4(x1, x2, x3, X2, G, H);
-    V E = x0 + X2, F = x0 - X2, rH = rot<V, Sign>(H);
-    store(a.out[0] + 2 * oo, E + G);
-    store(a.out[1] + 2 * oo, F + rH);
-    store(a.out[2] + 2 * oo, E - G);
-    store(a.out[3] + 2 * oo, F - rH);
+    tw.r4(x[1], x[2], x[3], X2, G, H);
+    V E = x[0] + X2, F = x[0] - X2, rH = rot<V, Sign>(H);
+    y[0] = E + G;
+    y[1] = F + rH;
+    y[2] = E - G;
+    y[3] = F - rH;
 }
 
-template <class V, bool GL, int Sign, class Tw>
-KORVA_INLINE void butterfly8(const PassArgs &a, long io, long oo, const Tw &tw)
+template <class V, int Sign, class Tw>
+KORVA_INLINE void compute(const Tw &tw, const V (&x)[8], V (&y)[8])
 {
-    V x[8];
-    load_inputs<8, V, GL>(a, io, x);
-    V x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
     V X4, E2, G;
-    tw.stage1(x2, x4, x6, X4, E2, G);
-    V E0 = x0 + X4, F0 = x0 - X4;
+    tw.stage1(x[2], x[4], x[6], X4, E2, G);
+    V E0 = x[0] + X4, F0 = x[0] - X4;
     V u5, u7;
-    tw.stage2(x5, x7, u5, u7);
-    V s1 = x1 + u5, d1 = x1 - u5, s3 = x3 + u7, d3 = x3 - u7;
+    tw.stage2(x[5], x[7], u5, u7);
+    V s1 = x[1] + u5, d1 = x[1] - u5, s3 = x[3] + u7, d3 = x[3] - u7;
     V os, od, qs, qd;
     tw.stage3(s1, s3, d1, d3, os, od, qs, qd);
     V A = E0 + E2, C = E0 - E2, rod = rot<V, Sign>(od);
     V rG = rot<V, Sign>(G), P = F0 + rG, Q = F0 - rG, rqd = rot<V, Sign>(qd);
-    store(a.out[0] + 2 * oo, A + os);
-    store(a.out[4] + 2 * oo, A - os);
-    store(a.out[2] + 2 * oo, C + rod);
-    store(a.out[6] + 2 * oo, C - rod);
-    store(a.out[1] + 2 * oo, P + qs);
-    store(a.out[5] + 2 * oo, P - qs);
-    store(a.out[3] + 2 * oo, Q + rqd);
-    store(a.out[7] + 2 * oo, Q - rqd);
+    y[0] = A + os;
+    y[4] = A - os;
+    y[2] = C + rod;
+    y[6] = C - rod;
+    y[1] = P + qs;
+    y[5] = P - qs;
+    y[3] = Q + rqd;
+    y[7] = Q - rqd;
 }
 
-template <int R, class V, bool GL, int Sign, class Tw>
-KORVA_INLINE void butterfly(const PassArgs &a, long io, long oo, const Tw &tw)
+// P vectors of butterflies side by side: with offset lanes the next offsets
+// of the group, with group lanes the next two groups (twiddles tw[p]).
+// io: complex offset R j m + k into every in_t; oo: j m + k into every out_s.
+// All inputs are loaded before the first store (a first pass may run in
+// place). Each stream is read and written in runs of P adjacent vectors: with
+// P = 2 a run is a whole cache line, so streams that share cache sets (their
+// strides a multiple of 4 KiB) do not lose a line between its halves.
+template <int R, class V, bool GL, int Sign, int P, class Tw>
+KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *const (&tw)[P])
 {
-    if constexpr (R == 4)
-        butterfly4<V, GL, Sign>(a, io, oo, tw);
-    else
-        butterfly8<V, GL, Sign>(a, io, oo, tw);
+    V x[P][R], y[P][R];
+    if constexpr (GL) {
+        for (int p = 0; p < P; ++p)
+            load_inputs<R, V, GL>(a, io + p * 2 * R, x[p]);
+    } else {
+        for (int t = 0; t < R; ++t)
+            for (int p = 0; p < P; ++p)
+                x[p][t] = load_lanes<V, false>(a.in[t] + 2 * (io + p * kLanes<V>), R);
+    }
+    for (int p = 0; p < P; ++p)
+        compute<V, Sign>(*tw[p], x[p], y[p]);
+    for (int s = 0; s < R; ++s)
+        for (int p = 0; p < P; ++p)
+            store(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
 }
 
-// One group over `count` offsets k, one vector of offsets at a time; two
-// butterflies in flight hide the latency of the long ones without twiddles.
+// One group over `count` offsets k, two vectors of offsets at a time when
+// they fill whole cache lines.
 template <int R, class V, int Sign, class Tw>
 KORVA_INLINE void group(const PassArgs &a, long j, long count, const Tw &tw)
 {
-    long io = R * j * a.m, oo = j * a.m;
-#pragma GCC unroll 2
-    for (long k = 0; k < count; k += kLanes<V>)
-        butterfly<R, V, false, Sign>(a, io + k, oo + k, tw);
+    const long io = R * j * a.m, oo = j * a.m;
+    constexpr long run = 2 * kLanes<V>;
+    if (count % run == 0) {
+        const Tw *const both[2] = {&tw, &tw};
+        for (long k = 0; k < count; k += run)
+            butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
+    } else {
+        const Tw *const one[1] = {&tw};
+        for (long k = 0; k < count; k += kLanes<V>)
+            butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
+    }
 }
 
 // ---- the variants ----------------------------------------------------------
@@ -417,18 +437,33 @@ KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
     }
 }
 
-// u1 (m = 1): one butterfly per group; two groups at a time when l is even.
+// u1 (m = 1): one butterfly per group; two groups to a vector when l is
+// even, two such vectors side by side when l is a multiple of four.
 template <int R, template <class, bool, int> class Tw, int Sign>
 KORVA_INLINE void variant_u1(const PassArgs &args)
 {
     PassArgs a = args;
     a.m = 1; // the variant's precondition, made known to the compiler
-    if (a.l % 2 == 0) {
-        for (long j = 0; j < a.l; j += 2)
-            butterfly<R, v4, true, Sign>(a, R * j, j, Tw<v4, true, Sign>(a, j));
+    using Pair = Tw<v4, true, Sign>;
+    if (a.l % 4 == 0 && kU1Runs<R>) {
+        for (long j = 0; j < a.l; j += 4) {
+            const Pair lo(a, j), hi(a, j + 2);
+            const Pair *const both[2] = {&lo, &hi};
+            butterflies<R, v4, true, Sign, 2>(a, R * j, j, both);
+        }
+    } else if (a.l % 2 == 0) {
+        for (long j = 0; j < a.l; j += 2) {
+            const Pair tw(a, j);
+            const Pair *const one[1] = {&tw};
+            butterflies<R, v4, true, Sign, 1>(a, R * j, j, one);
+        }
     } else {
-        for (long j = 0; j < a.l; ++j)
-            butterfly<R, v2, false, Sign>(a, R * j, j, Tw<v2, false, Sign>(a, j));
+        using One = Tw<v2, false, Sign>;
+        for (long j = 0; j < a.l; ++j) {
+            const One tw(a, j);
+            const One *const one[1] = {&tw};
+            butterflies<R, v2, false, Sign, 1>(a, R * j, j, one);
+        }
     }
 }
 

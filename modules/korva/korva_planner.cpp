@@ -307,7 +307,7 @@ korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, 
     plan->pass = static_cast<korva_pass *>(std::calloc(k, sizeof(korva_pass)));
     plan->table = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * n));
     if ((flags & KORVA_PRESERVE_INPUT) || in == out)
-        plan->work = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * n));
+        plan->work = korva_work_alloc(n);
     bool work_missing = ((flags & KORVA_PRESERVE_INPUT) || in == out) && plan->work == nullptr;
     if (plan->pass == nullptr || plan->table == nullptr || work_missing) {
         korva_free(plan->work);
