@@ -79,6 +79,22 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
     }
 }
 
+// The real and imaginary parts of entry q (q + step for lane 1), each in
+// every position of its lanes. With offset lanes both parts are broadcast
+// straight from memory, which costs no arithmetic.
+template <class V, bool GL>
+KORVA_INLINE void entry_parts(const double *table, long q, long step, V &re, V &im)
+{
+    if constexpr (kLanes<V> == 2 && !GL) {
+        re = splat<V>(table[2 * q]);
+        im = splat<V>(table[2 * q + 1]);
+    } else {
+        V e = entry<V, GL>(table, q, step);
+        re = reals(e);
+        im = imags(e);
+    }
+}
+
 // (re, im) -> (im, -re) * -sign: multiplication by sign * i.
 template <class V, int Sign> KORVA_INLINE V direction()
 {
@@ -100,8 +116,9 @@ template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s)
 template <class V, bool GL, int Sign>
 KORVA_INLINE Twiddle<V> normal_twiddle(const double *table, long q, long step)
 {
-    V e = entry<V, GL>(table, q, step);
-    return make_twiddle<V, Sign>(reals(e), imags(e));
+    V c, s;
+    entry_parts<V, GL>(table, q, step, c, s);
+    return make_twiddle<V, Sign>(c, s);
 }
 
 template <class V> KORVA_INLINE V mul(V x, const Twiddle<V> &w) { return x * w.c + swap(x) * w.s; }
@@ -119,8 +136,9 @@ template <class V> struct Single {
 template <class V, bool GL>
 KORVA_INLINE Single<V> fma_single(const double *table, long q, long step)
 {
-    V e = entry<V, GL>(table, q, step);
-    return {reals(e), imags(e)};
+    Single<V> w;
+    entry_parts<V, GL>(table, q, step, w.cot, w.sin);
+    return w;
 }
 
 template <class V, int Sign> KORVA_INLINE V mul(V x, const Single<V> &w)
@@ -135,9 +153,10 @@ template <class V> struct Pair {
 template <class V, bool GL>
 KORVA_INLINE Pair<V> fma_pair(const double *table, const double *tq, long q, long step)
 {
-    V e = entry<V, GL>(table, q, step);
-    V e3 = entry<V, GL>(tq, q, step);
-    return {reals(e), imags(e), reals(e3), imags(e3)};
+    Pair<V> p;
+    entry_parts<V, GL>(table, q, step, p.cot, p.sin);
+    entry_parts<V, GL>(tq, q, step, p.cot3, p.ratio);
+    return p;
 }
 
 // x * w(a) + y * w(3a) and x * w(a) - y * w(3a) with one factor sin a.
@@ -152,9 +171,6 @@ KORVA_INLINE void sum_diff(V x, V y, const Pair<V> &p, V &sum, V &diff)
 
 // ---- twiddle providers: the twiddled terms of one group --------------------
 // q = j m is the group's base index; with group lanes lane 1 is group j + 1.
-// Whether the m = 1 loops of radix R take two vectors of groups at a time.
-template <int R> constexpr bool kU1Runs = true;
-
 template <class V, bool GL> KORVA_INLINE long lane_step(const PassArgs &a, long coeff)
 {
     return GL ? coeff * a.m : 0;
@@ -388,19 +404,28 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
             store(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
 }
 
-// One group over `count` offsets k, two vectors of offsets at a time when
-// they fill whole cache lines.
+// Whole cache lines per stream pay when the eight output streams of a
+// radix-8 pass lie a multiple of 4 KiB apart and so share the eight ways of
+// their cache sets; otherwise one butterfly at a time keeps more in registers.
+template <int R> KORVA_INLINE bool whole_lines(const PassArgs &a)
+{
+    return R == 8 && (a.l * a.m) % 256 == 0;
+}
+
+// One group over `count` offsets k; two butterflies in flight hide the
+// latency of the long ones without twiddles.
 template <int R, class V, int Sign, class Tw>
 KORVA_INLINE void group(const PassArgs &a, long j, long count, const Tw &tw)
 {
     const long io = R * j * a.m, oo = j * a.m;
     constexpr long run = 2 * kLanes<V>;
-    if (count % run == 0) {
+    if (count % run == 0 && whole_lines<R>(a)) {
         const Tw *const both[2] = {&tw, &tw};
         for (long k = 0; k < count; k += run)
             butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
     } else {
         const Tw *const one[1] = {&tw};
+#pragma GCC unroll 2
         for (long k = 0; k < count; k += kLanes<V>)
             butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
     }
@@ -445,7 +470,7 @@ KORVA_INLINE void variant_u1(const PassArgs &args)
     PassArgs a = args;
     a.m = 1; // the variant's precondition, made known to the compiler
     using Pair = Tw<v4, true, Sign>;
-    if (a.l % 4 == 0 && kU1Runs<R>) {
+    if (a.l % 4 == 0 && whole_lines<R>(a)) {
         for (long j = 0; j < a.l; j += 4) {
             const Pair lo(a, j), hi(a, j + 2);
             const Pair *const both[2] = {&lo, &hi};
