@@ -5,6 +5,8 @@
 #include <complex>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "crs_wire.h"
 #include "crs_session.h"
 
@@ -108,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name + "_" + std::to_string(info.index);
     });
+
+// Each of the record's arrays fits in memory, all three do not: refused
+// before anything is filled (where the machine is smaller than the record).
+TEST_F(CrsSession, EyeLargerThanMemoryIsRefused)
+{
+    const double bytes = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
+    if (bytes >= 32.0 * (1 << 30)) GTEST_SKIP() << "memory holds eye(2147483647)";
+    expect_failure("R = eye(2147483647)", "R", "rowsparse_op: eye: out of memory\n");
+    EXPECT_EQ(conn->exec("R = eye(2)"), "200 OK\n");
+    EXPECT_EQ(matrix("R").nnz(), 2);
+}
 
 TEST_F(CrsSession, EyeAndDiag)
 {

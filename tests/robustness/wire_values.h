@@ -1,0 +1,63 @@
+// Objects as a put sends them, piece by piece, and the ways the randomized
+// test damages them: wrong kinds, precisions, format ids and sizes, and
+// compressed-row matrices whose row pointers or column indices break the
+// format's rules.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace robust {
+
+// What the server must answer a put with, when it can be known.
+enum class expect { ok, refused, any, waits };
+// waits: the server may take the sizes and wait for more elements than are sent.
+
+struct PutPieces {
+    std::vector<std::string> pieces; // sent one by one, each after an ACK
+    expect outcome = expect::ok;
+    std::string what; // for the failure log
+};
+
+// The connection settings a put's pieces are encoded for.
+struct WireSettings {
+    int size_width = 4;     // 4 or 8
+    int origin = 0;         // index origin of compressed-row arrays
+    bool big_endian = false; // the client announced "B": items go byte-reversed
+    int dense_id = -1, crs_id = -1;
+};
+
+constexpr int kinds[] = {1, 4, 8, 16, 32};
+constexpr int precisions[] = {1, 2, 4, 8, 16, 32};
+int element_size(int precision);
+
+class ValueMaker {
+public:
+    ValueMaker(std::mt19937_64 &rng, const WireSettings &settings)
+        : rng_(rng), settings_(settings) {}
+
+    // A well-formed object of the kind and precision (format id for a
+    // matrix: the dense or the compressed-row format).
+    PutPieces valid(int kind, int precision, bool crs = false);
+    // A well-formed object of a random kind, precision and small size.
+    PutPieces random_valid();
+    // A random object with one damage applied.
+    PutPieces damaged();
+
+private:
+    std::string ordered(std::string bytes, size_t item_size) const;
+    std::string header(int kind, int precision, int format_id);
+    std::string size_field(int64_t value);
+    std::string elements(int precision, int64_t count);
+    std::string int_items(const std::vector<int32_t> &items);
+    PutPieces crs(int precision, int32_t rows, int32_t cols);
+    PutPieces damaged_crs();
+    int pick(int n) { return (int)(rng_() % (uint64_t)n); }
+
+    std::mt19937_64 &rng_;
+    const WireSettings &settings_;
+};
+
+} // namespace robust
