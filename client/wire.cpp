@@ -51,14 +51,19 @@ Outcome recv_loop(int sock, char *buffer, std::size_t n, int flags)
     return Outcome::done;
 }
 
+void report_socket_error()
+{
+    std::printf("WSAGetLastError() = %d\n", errno);
+    std::fflush(stdout);
+}
+
 bool settle(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::done:
         return true;
     case Outcome::socket_error:
-        std::printf("WSAGetLastError() = %d\n", errno);
-        std::fflush(stdout);
+        report_socket_error();
         break;
     case Outcome::peer_closed:
         std::fprintf(stderr, "Error: the server closed the connection\n");
@@ -135,16 +140,24 @@ bool recv_size(int32_t &value)
 
 using velm::client::Outcome;
 
+namespace {
+
+int64_t settle_all(Outcome outcome, int64_t n)
+{
+    if (outcome == Outcome::socket_error) velm::client::report_socket_error();
+    return outcome == Outcome::done ? n : -1;
+}
+
+}  // namespace
+
 extern "C" int64_t send_all(int sock, const char *data, int64_t n, int flags)
 {
     if (n < 0) return -1;
-    auto outcome = velm::client::send_loop(sock, data, static_cast<std::size_t>(n), flags);
-    return outcome == Outcome::done ? n : -1;
+    return settle_all(velm::client::send_loop(sock, data, static_cast<std::size_t>(n), flags), n);
 }
 
 extern "C" int64_t recv_all(int sock, char *buffer, int64_t n, int flags)
 {
     if (n < 0) return -1;
-    auto outcome = velm::client::recv_loop(sock, buffer, static_cast<std::size_t>(n), flags);
-    return outcome == Outcome::done ? n : -1;
+    return settle_all(velm::client::recv_loop(sock, buffer, static_cast<std::size_t>(n), flags), n);
 }

@@ -1,6 +1,10 @@
 // Finding the server, the handshake, the format list and closing.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -239,6 +243,30 @@ TEST_F(Rendezvous, UnknownHostIsReported)
 TEST(Finalize, WithoutConnectionFails)
 {
     EXPECT_EQ(VELM_FINALIZE(), -1);
+}
+
+TEST(Transfers, ExactCountsOrMinusOneAfterTheSocketErrorLine)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    char buffer[8] = {};
+    CaptureStdout();
+    EXPECT_EQ(send_all(pair[0], "hello", 5, 0), 5);
+    EXPECT_EQ(recv_all(pair[1], buffer, 5, 0), 5);
+    EXPECT_STREQ(buffer, "hello");
+    ::close(pair[1]);
+    // A peer that has closed ends the transfer without a socket error.
+    EXPECT_EQ(recv_all(pair[0], buffer, 1, 0), -1);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    ::close(pair[0]);
+
+    const std::string error_line = "WSAGetLastError() = " + std::to_string(EBADF) + "\n";
+    CaptureStdout();
+    EXPECT_EQ(send_all(-1, "x", 1, 0), -1);
+    EXPECT_EQ(GetCapturedStdout(), error_line);
+    CaptureStdout();
+    EXPECT_EQ(recv_all(-1, buffer, 1, 0), -1);
+    EXPECT_EQ(GetCapturedStdout(), error_line);
 }
 
 }  // namespace
