@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,21 +91,48 @@ TEST(Handshake, BytesAfterTheLastNewlineAreIgnored)
     VELM_FINALIZE();
 }
 
-TEST(Handshake, RefusedVersionStopsTheHandshake)
+struct RefusedStep {
+    int step;  // 0-based position among the seven requests
+    const char *error_line;
+};
+
+void PrintTo(const RefusedStep &c, std::ostream *os)
 {
-    FakeServer server([](FakePeer &peer) {
+    *os << "step " << c.step + 1;
+}
+
+class RefusedHandshake : public testing::TestWithParam<RefusedStep> {};
+
+TEST_P(RefusedHandshake, PrintsTheStepsLineWithTheReplyAndStops)
+{
+    const int refused = GetParam().step;
+    FakeServer server([refused](FakePeer &peer) {
+        for (int step = 0; step < refused; ++step) {
+            std::string request = peer.recv_block();
+            peer.ok();
+            if (request[0] == 'F') peer.send_size(0);
+        }
         peer.recv_block();
         peer.send_block("400 Bad Request\n");
     });
     CaptureStderr();
     EXPECT_EQ(VELM_INIT(), -1);
-    EXPECT_EQ(GetCapturedStderr(), "Error: failed to inform protocol version: 400 Bad Request\n");
-    EXPECT_EQ(server.join(), std::vector<std::string>{block("V1\n")});
+    EXPECT_EQ(GetCapturedStderr(), std::string(GetParam().error_line) + "400 Bad Request\n");
+    EXPECT_EQ(server.join().size(), static_cast<std::size_t>(refused + 1));
     // Nothing is left connected.
     CaptureStderr();
     EXPECT_EQ(VELM_EXEC("a = 1"), -1);
     EXPECT_NE(GetCapturedStderr(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStepButTheFormatList, RefusedHandshake,
+    testing::Values(RefusedStep{0, "Error: failed to inform protocol version: "},
+                    RefusedStep{1, "Error: failed to inform endianness: "},
+                    RefusedStep{2, "Error: failed to inform size of size_t: "},
+                    RefusedStep{4, "Error: failed to inform origin: "},
+                    RefusedStep{5, "Error: failed to inform array format: "},
+                    RefusedStep{6, "Error: failed to inform number of processes: "}));
 
 TEST(Handshake, RefusedFormatListPrintsItsLineWithoutNewline)
 {
