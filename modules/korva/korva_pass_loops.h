@@ -103,15 +103,26 @@ template <class V, int Sign> KORVA_INLINE V direction()
 
 template <class V, int Sign> KORVA_INLINE V rot(V x) { return swap(x) * direction<V, Sign>(); }
 
+// x * c + swap(x) * s with the direction's sign pattern on the second term:
+// with fused multiply-add one alternating multiply-add does the signs.
+template <class V, int Sign> KORVA_INLINE V mul_swapped(V x, V c, V s_swapped)
+{
+#ifdef __FMA__
+    if constexpr (kLanes<V> == 2)
+        return Sign < 0 ? _mm256_fmsubadd_pd(x, c, s_swapped) : _mm256_fmaddsub_pd(x, c, s_swapped);
+    else
+        return Sign < 0 ? _mm_fmsubadd_pd(x, c, s_swapped) : _mm_fmaddsub_pd(x, c, s_swapped);
+#else
+    return x * c + s_swapped * direction<V, Sign>();
+#endif
+}
+
 // ---- normal table form: T[q] = (cos, sin) ---------------------------------
 template <class V> struct Twiddle {
-    V c, s; // s carries the direction's sign pattern
+    V c, s;
 };
 
-template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s)
-{
-    return {c, s * direction<V, Sign>()};
-}
+template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s) { return {c, s}; }
 
 template <class V, bool GL, int Sign>
 KORVA_INLINE Twiddle<V> normal_twiddle(const double *table, long q, long step)
@@ -121,12 +132,15 @@ KORVA_INLINE Twiddle<V> normal_twiddle(const double *table, long q, long step)
     return make_twiddle<V, Sign>(c, s);
 }
 
-template <class V> KORVA_INLINE V mul(V x, const Twiddle<V> &w) { return x * w.c + swap(x) * w.s; }
+template <class V, int Sign> KORVA_INLINE V mul(V x, const Twiddle<V> &w)
+{
+    return mul_swapped<V, Sign>(x, w.c, swap(x) * w.s);
+}
 
 // ---- multiply-add table form: T[q] = (cot a, sin a), Tq[q] = (cot 3a, sin 3a / sin a)
 template <class V, int Sign> KORVA_INLINE V cot_product(V x, V cot)
 {
-    return x * cot + swap(x) * direction<V, Sign>();
+    return mul_swapped<V, Sign>(x, cot, swap(x));
 }
 
 template <class V> struct Single {
@@ -187,8 +201,8 @@ template <class V, bool GL, int Sign> struct Normal4 {
     }
     KORVA_INLINE void r4(V x1, V x2, V x3, V &X2, V &G, V &H) const
     {
-        V X1 = mul(x1, w1), X3 = mul(x3, w3);
-        X2 = mul(x2, w2);
+        V X1 = mul<V, Sign>(x1, w1), X3 = mul<V, Sign>(x3, w3);
+        X2 = mul<V, Sign>(x2, w2);
         G = X1 + X3;
         H = X1 - X3;
     }
@@ -241,20 +255,20 @@ template <class V, bool GL, int Sign> struct Normal8 {
     }
     KORVA_INLINE void stage1(V x2, V x4, V x6, V &X4, V &E2, V &G) const
     {
-        X4 = mul(x4, w4);
-        V X2 = mul(x2, w2), X6 = mul(x6, w6);
+        X4 = mul<V, Sign>(x4, w4);
+        V X2 = mul<V, Sign>(x2, w2), X6 = mul<V, Sign>(x6, w6);
         E2 = X2 + X6;
         G = X2 - X6;
     }
     KORVA_INLINE void stage2(V x5, V x7, V &u5, V &u7) const
     {
-        u5 = mul(x5, w4);
-        u7 = mul(x7, w4);
+        u5 = mul<V, Sign>(x5, w4);
+        u7 = mul<V, Sign>(x7, w4);
     }
     KORVA_INLINE void stage3(V s1, V s3, V d1, V d3, V &os, V &od, V &qs, V &qd) const
     {
-        V o1 = mul(s1, w1), o3 = mul(s3, w3);
-        V q1 = mul(d1, e1), q3 = mul(d3, e3);
+        V o1 = mul<V, Sign>(s1, w1), o3 = mul<V, Sign>(s3, w3);
+        V q1 = mul<V, Sign>(d1, e1), q3 = mul<V, Sign>(d3, e3);
         os = o1 + o3;
         od = o1 - o3;
         qs = q1 + q3;

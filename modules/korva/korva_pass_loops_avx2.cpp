@@ -1,6 +1,8 @@
 // Pass loops compiled for AVX2 with fused multiply-add (chosen at run time).
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "korva_pass_args.h"
 
 namespace korva_avx2 {
