@@ -60,4 +60,15 @@ const char *ordinal_suffix(int position)
     }
 }
 
+const char *ordinal_suffix_teens(int position)
+{
+    if (position >= 11 && position <= 20) return "th";
+    return ordinal_suffix(position % 10);
+}
+
+const char *ordinal_suffix_first_three(int position)
+{
+    return position >= 1 && position <= 3 ? ordinal_suffix(position) : "th";
+}
+
 } // namespace velm

@@ -100,19 +100,19 @@ bool collect_items(expression *const *exprs, int count, int direction, item_valu
         const int position = k + 1;
         value *v = evaluate_expression(exprs[k]);
         if (!v) {
-            error("%d%s element: failed to evaluate", position, ordinal_suffix(position));
+            error("%d%s element: failed to evaluate", position, ordinal_suffix_teens(position));
             return false;
         }
         owned.values.push_back(v);
         velm_object *object = var_get(v->name);
         if (!object) {
-            error("%d%s element: undefined variable: %s", position, ordinal_suffix(position), v->name);
+            error("%d%s element: undefined variable: %s", position, ordinal_suffix_teens(position), v->name);
             return false;
         }
         if (object->kind == VELM_KIND_CUBIC_ARRAY) {
             // A cubic array has no place in a flat list: refuse it rather
             // than size the result by extents it does not have.
-            error("%d%s element: cannot concatenate a cubic array", position, ordinal_suffix(position));
+            error("%d%s element: cannot concatenate a cubic array", position, ordinal_suffix_teens(position));
             return false;
         }
         const auto shape = value_shape(object, v->mod);
@@ -149,7 +149,10 @@ velm_object *fill_vector(const std::vector<item> &items, int precision, int64_t 
         return nullptr;
     int64_t p = 0;
     for (const item &it : items) {
-        const int64_t len = column ? it.rows : it.cols;
+        // Along a vector result an item spans its element count: its other
+        // extent is 1, or 0 when it holds no element at all (an empty range
+        // beside another), and then it fills nothing.
+        const int64_t len = it.rows * it.cols;
         if (p + len > length)
             break;
         list_guard lists;

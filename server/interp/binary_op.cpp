@@ -76,21 +76,32 @@ bool unify_precisions(operand &l, operand &r)
     return widen(l, p) && widen(r, p);
 }
 
-bool materialise(operand &side)
+bool range_to_vector(operand &side)
 {
-    if (side.object->kind == VELM_KIND_RANGE) {
-        velm_object *vector = velm_object_new_column_vector_from_range(side.object);
-        if (!vector)
-            return false;
-        side.replace(vector);
-    }
-    if (side.v->mod) {
-        velm_object *applied = modifier_apply_all(side.object, side.v->mod);
-        if (!applied)
-            return false;
-        side.replace(applied);
-    }
+    if (side.object->kind != VELM_KIND_RANGE)
+        return true;
+    velm_object *vector = velm_object_new_column_vector_from_range(side.object);
+    if (!vector)
+        return false;
+    side.replace(vector);
     return true;
+}
+
+bool apply_modifier(operand &side)
+{
+    if (!side.v->mod)
+        return true;
+    velm_object *applied = modifier_apply_all(side.object, side.v->mod);
+    if (!applied)
+        return false;
+    side.replace(applied);
+    return true;
+}
+
+// Both ranges become column vectors before either modifier is applied.
+bool materialise(operand &l, operand &r)
+{
+    return range_to_vector(l) && range_to_vector(r) && apply_modifier(l) && apply_modifier(r);
 }
 
 bool is_zero(const velm_object *s)
@@ -469,7 +480,7 @@ velm_object *do_binary_op(int op, value *left, value *right)
         r.release();
         return nullptr;
     };
-    if (!unify_precisions(l, r) || !materialise(l) || !materialise(r))
+    if (!unify_precisions(l, r) || !materialise(l, r))
         return fail();
 
     impl_ptr impl;

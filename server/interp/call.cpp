@@ -63,7 +63,7 @@ const char *mode_name(int mode)
 bool argument_fits(int position, int mode, const value *arg)
 {
     const bool bound = var_get(arg->name) != nullptr;
-    const char *suffix = ordinal_suffix(position);
+    const char *suffix = ordinal_suffix_teens(position);
     if ((mode == VELM_MODE_IN || mode == VELM_MODE_INOUT) && !bound) {
         error("%d%s %s argument: %s", position, suffix, mode_name(mode), "undefined variable");
         return false;
@@ -83,7 +83,7 @@ void bind_out(int position, const value *arg, call_slots &call, size_t i)
 {
     velm_object *object = call.slots[i].object;
     if (!object) {
-        error("%d%s %s argument: %s", position, ordinal_suffix(position), "out",
+        error("%d%s %s argument: %s", position, ordinal_suffix_teens(position), "out",
               "NULL (illegal module function)");
         return;
     }
@@ -103,7 +103,7 @@ velm_object *do_func_call(const char *name, int count, value **args)
     for (int k = 0; k < count; ++k) {
         const velm_object *object = var_get(args[k]->name);
         if (!object) {
-            error("%s: %d%s argument: %s", name, k + 1, ordinal_suffix(k + 1), "undefined variable");
+            error("%s: %d%s argument: %s", name, k + 1, ordinal_suffix_first_three(k + 1), "undefined variable");
             return nullptr;
         }
         kinds[size_t(k)] = object->kind == VELM_KIND_RANGE ? VELM_KIND_COLUMN_VECTOR : object->kind;

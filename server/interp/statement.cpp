@@ -95,6 +95,7 @@ bool combine(const assign_statement *s, const lists_guard &lists, value_guard &r
     value *bound_result = bind_temporary(result);
     if (!bound_result)
         return false;
+    target.reset(nullptr); // the target's part is released before the old right-hand value
     rhs.reset(bound_result);
     return true;
 }

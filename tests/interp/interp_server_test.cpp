@@ -156,6 +156,7 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"x = {1:3}[2]", "x", {SCALAR, I, {}, {2}}},
         {"x = {3:2, 7}", "x", {SCALAR, I, {}, {7}}},
         {"x = {5:3 ;; 5:3}", "x", {CUBIC, I, {2, 1, 0}, {}}},
+        {"x = {5:3, 7, 8}", "x", {COLUMN, I, {2}, {7, 8}}},
         // subscripts: plain, composed, transposed, open and cubic
         {"v = {10, 20, 30, 40, 50}; x = v[2:5][2:3]", "x", {COLUMN, I, {2}, {30, 40}}},
         {"v = {10, 20, 30, 40, 50}; x = v[{5, 1, 1}]", "x", {COLUMN, I, {3}, {50, 10, 10}}},
@@ -195,6 +196,7 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"x = twice(1.5)", "x", {SCALAR, D, {}, {3}}},
         {"unbound_lo = 0; extremes({3.0, -1.0, 2.0}, unbound_lo, hi)", "hi", {SCALAR, D, {}, {3}}},
         {"extremes({3.0, -1.0, 2.0}, lo, hi)", "lo", {SCALAR, D, {}, {-1}}},
+        {"lo = {1, 2}; extremes({3.0, -1.0, 2.0}, lo, hi)", "lo", {SCALAR, D, {}, {-1}}},
         {"v = {1.0, 2.0, 3.0}; extremes(v[2:3], lo, hi)", "lo", {SCALAR, D, {}, {2}}},
         {"v = {1.0, 2.0}; scale(v, 3.0)", "v", {COLUMN, D, {2}, {3, 6}}},
         {"x = 5; keep(x); x += 1", "x", {SCALAR, I, {}, {6}}},
@@ -212,6 +214,9 @@ struct Refusal {
 
 TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
 {
+    std::string ones;
+    for (int k = 0; k < 110; ++k)
+        ones += "1, ";
     const std::vector<Refusal> cases = {
         {"", "t = nothing", "Error: undefined variable: nothing\n"},
         {"", "t = 1 / 0",
@@ -242,6 +247,29 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"", "t = {1, 2.0}", "Error: precision mismatch among elements to be concatenated\n"},
         {"v = {1, 2}; w = {1, 2, 3}", "t = {v; w}", "Error: size mismatch among elements to be concatenated\n"},
         {"", "t = {2.0:3}", "Error: the start of range must be a scalar integer\n"},
+        {"", "t = {1, nothing}", "Error: 2nd element: undefined variable: nothing\n"},
+        {"", "t = {" + ones + "nothing}", "Error: 111st element: undefined variable: nothing\n"},
+        {"", "t = {1, 2 + nothing}", "Error: undefined variable: nothing\nError: 2nd element: failed to evaluate\n"},
+        // empty ranges side by side or stacked leave elements no item fills
+        {"", "t = {5:3; 5:3}", "Error: size mismatch among elements to be concatenated\n"},
+        {"", "t = {5:3, 5:3}", "Error: size mismatch among elements to be concatenated\n"},
+        {"", "t = {eye(2), eye(2)}", "Error: proc_assign() not defined (fatal)\n"},
+        {"v = {1, 2}", "t = 2 + v",
+         "Error: illegal operator on scalar and vector\n"
+         "Error: FATAL: no appropriate module function for scalar + column vector\n"},
+        {"v = {1.0, 2.0}; a = {1.0, 2.0; 3.0, 4.0}", "t = v * a",
+         "Error: not a row vector\n"
+         "Error: FATAL: no appropriate module function for column vector * matrix\n"},
+        {"v = {1.0, 2.0}; a = {1.0, 2.0; 3.0, 4.0}", "t = a * v'",
+         "Error: cannot multiply matrix by row vector\n"
+         "Error: FATAL: no appropriate module function for matrix * row vector\n"},
+        {"v = {1.0, 2.0, 3.0}; a = {1.0, 2.0; 3.0, 4.0}", "t = a \\ v",
+         "Error: cannot solve LEQ: matrix-vector size mismatch\n"
+         "Error: FATAL: no appropriate module function for matrix \\ column vector\n"},
+        {"a = {1.0, 2.0; 3.0, 4.0}", "t = a % a",
+         "Error: illegal operator on matrices\n"
+         "Error: FATAL: no appropriate module function for matrix % matrix\n"},
+        {"a = {1.0, 2.0; 3.0, 4.0}", "t = a[1]", "Error: cannot apply 1-dimensional subscript to matrix\n"},
         {"v = {1.0, 2.0}", "t = v[0]", "Error: 1st dimension: subscript index out of range\n"},
         {"v = {1.0, 2.0}", "t = v[3:2]", "Error: 1st dimension: subscript index out of range\n"},
         {"v = {1.0, 2.0}", "t = v[1.0]", "Error: invalid precision for subscript: double\n"},
@@ -251,16 +279,23 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"t = {1.0, 2.0}", "t[1:2] = 0.0", "Error: 1st dimension: subscript size mismatch\n"},
         {"t = {1.0; 2.0; 3.0}; v = {1.0, 2.0, 3.0}", "t[1:3] = v", "Error: 1st dimension: subscript size mismatch\n"},
         {"t = {1, 2}", "t += nothing", "Error: undefined variable: nothing\n"},
+        {"t = {1.0, 2.0; 3.0, 4.0}; w = wrap(t)", "t[1:2, 1:2] = w", "Error: *** storage format mismatch\n"},
+        {"t = {1 ;; 2}", "t[1, 1, 1] = 5", "Error: 3rd dimension: subscript size mismatch\n"},
+        {"t = {{1, 2} ;; {3, 4}}; j = t[1, 1, 1:2]", "t[1, 1, 1:2] = j", "Error: invalid assignment\n"},
         {"", "rename nothing t", "Error: undefined variable: nothing\n"},
         {"", "prefer no_such_module", "Error: module not found: no_such_module\n"},
         {"k = {1 ;; 2}", "t = {k, 1}", "Error: 1st element: cannot concatenate a cubic array\n"},
         {"", "t = twice(nothing)", "Error: twice: 1st argument: undefined variable\n"},
+        {"", "t = twice(" + ones.substr(0, 60) + "nothing)", "Error: twice: 21th argument: undefined variable\n"},
         {"", "t = twice(1)", "Error: FATAL: function twice failed\n"},
         {"", "extremes({1.0, 2.0}, lo)", "Error: illegal number of arguments: extremes\n"},
         {"v = {1.0, 2.0}; t = v", "extremes(v, t[1], hi)", "Error: 2nd out argument: cannot specify modifier(s)\n"},
         {"v = {1.0, 2.0}", "scale(-v, 2.0)", "Error: 1st inout argument: cannot specify modifier(s)\n"},
         {"", "scale(nothing, 2.0)", "Error: 1st inout argument: undefined variable\n"},
         {"", "nothing(1)", "Error: procedure not found: nothing\n"},
+        // a module that leaves an unbound out argument empty: the call succeeds
+        {"", "keep(unbound); t = nothing",
+         "Error: 1st out argument: NULL (illegal module function)\nError: undefined variable: nothing\n"},
         {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w * 2.0",
          "Error: FATAL: no appropriate module function for matrix * scalar\n"},
         {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w + w",
