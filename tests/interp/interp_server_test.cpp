@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,52 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         EXPECT_EQ(server.err().substr(from), r.message) << r.program;
     }
     EXPECT_EQ(leak_report(), "");
+}
+
+// Addresses and temporary numbers differ from run to run.
+std::string normalised(const std::string &out)
+{
+    static const std::regex address("0x[0-9a-f]+"), temporary("_TMP[0-9]{6}");
+    return std::regex_replace(std::regex_replace(out, address, "0x?"), temporary, "_TMP?");
+}
+
+TEST_F(InterpServer, TracesOnStandardOutput)
+{
+    struct Trace {
+        std::string program;
+        std::vector<std::string> lines; // in this order, each a whole line
+    };
+    const std::vector<Trace> cases = {
+        {"v = {10, 20, 30, 40}; x = -v[2:4][1:2]",
+         {"new_array() => 0x? (column vector)", "bound to _TMP?:", "assigned to v:", "new_range() => 0x?",
+          "value_append_subscript: name=\"v\" (0x?)", "  subscript[1]:", "    0:{1:3}", "  conjugate: 0",
+          "  transpose: 0", "  negate: 0", "value_append_subscript: name=\"v\" (0x?)", "  subscript[1]:",
+          "    0:{1,2}", "  conjugate: 0", "  transpose: 0", "  negate: 0", "modifier_apply_subscript(0x?)",
+          "modifier_apply_negate(0x?)", "assigned to x:",
+          "exec: \"v = {10, 20, 30, 40}; x = -v[2:4][1:2]\" completed."}},
+        {"y = 1 + 0.5", {"converted scalar of int (0x?) to double", "assigned to y:"}},
+        {"v = {1, 2}; y = v + 0.5`S * {1, 1}",
+         {"converted column vector of int (0x?) to float", "converted column vector of int (0x?) to float"}},
+        {"k = {1 ;; 2}", {"new_cubic_array() => 0x?", "bound to _TMP?:", "assigned to k:"}},
+        {"a = {1, 2; 3, 4}; t = a'[2, 1]",
+         {"new_array() => 0x? (matrix)", "value_append_subscript: name=\"a\" (0x?)", "  subscript[2]:",
+          "    0:{0}", "    1:{1}", "  conjugate: 1", "  transpose: 1", "  negate: 0",
+          "modifier_apply_subscript(0x?)", "modifier_apply_conjugate_transpose(0x?)", "assigned to t:"}},
+        {"t = nothing", {"exec: \"t = nothing\" completed."}},
+    };
+    for (const Trace &t : cases) {
+        const size_t from = server.out().size();
+        exec(t.program);
+        get("t");
+        std::string out(1, '\n');
+        out += normalised(server.out().substr(from));
+        size_t at = 0;
+        for (const std::string &line : t.lines) {
+            const size_t found = out.find("\n" + line + "\n", at);
+            ASSERT_NE(found, std::string::npos) << t.program << ": no \"" << line << "\" in order in" << out;
+            at = found + line.size() + 1;
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/var.h"
 #include "core/registry.h"
 #include "interp/interp.h"
+#include "interp/modifier.h"
 #include "interp/precision.h"
 #include "syntax_builder.h"
 #include "velm/velm.h"
@@ -366,6 +367,182 @@ TEST_F(Interp, RenameAndPrefer)
     EXPECT_EQ(run(b.prefer("no_such_module")), -1);
     EXPECT_THAT(errors, HasSubstr("module not found: no_such_module"));
     EXPECT_EQ(run(b.prefer("interp_ops")), 0);
+}
+
+// The exported modifier functions as modules call them: subscripts of
+// vectors, ranges and cubic arrays, and the unary operators in their order.
+class Modifiers : public Interp {
+protected:
+    static clist *positions(std::initializer_list<std::pair<int32_t, int32_t>> nodes)
+    {
+        clist *list = clist_new();
+        for (auto [start, end] : nodes)
+            if (end == point)
+                clist_append_point(list, start);
+            else
+                clist_append_range(list, start, end);
+        return list;
+    }
+    static constexpr int32_t point = INT32_MIN;
+
+    static velm_object *doubles_object(std::vector<double> values, int kind)
+    {
+        velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(D, int32_t(values.size()))
+                                                      : velm_object_new_column_vector(D, int32_t(values.size()));
+        memcpy(v->u.vector.data, values.data(), values.size() * sizeof(double));
+        return v;
+    }
+    static velm_object *range_object(int32_t start, int32_t end)
+    {
+        auto *r = static_cast<velm_object *>(calloc(1, sizeof(velm_object)));
+        r->kind = VELM_KIND_RANGE;
+        r->precision = I;
+        r->u.range = {end - start + 1, start, end};
+        return r;
+    }
+    // Elements of a scalar, vector or cubic array as doubles.
+    static std::vector<double> elements_of(const velm_object *o)
+    {
+        const int64_t n = o->kind == VELM_KIND_SCALAR        ? 1
+                          : o->kind == VELM_KIND_CUBIC_ARRAY ? int64_t(o->u.cubic.d0) * o->u.cubic.d1 * o->u.cubic.d2
+                                                             : o->u.vector.length;
+        const void *data = o->kind == VELM_KIND_SCALAR        ? &o->u.scalar
+                           : o->kind == VELM_KIND_CUBIC_ARRAY ? o->u.cubic.data
+                                                              : o->u.vector.data;
+        std::vector<double> out;
+        for (int64_t k = 0; k < n; ++k)
+            out.push_back(o->precision == I ? static_cast<const int32_t *>(data)[k]
+                                            : static_cast<const double *>(data)[k]);
+        return out;
+    }
+
+    // Applies the modifier, keeping both output streams.
+    velm_object *apply(velm_object *object, modifier *mod)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        velm_object *result = modifier_apply_all(object, mod);
+        errors = testing::internal::GetCapturedStderr();
+        trace = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    std::string trace;
+};
+
+TEST_F(Modifiers, SubscriptsOfVectorsRangesAndCubicArrays)
+{
+    const std::vector<double> row = {10, 20, 30, 40, 50};
+    struct Case {
+        velm_object *source;
+        std::vector<clist *> lists;
+        int kind, precision;
+        std::vector<double> values; // empty with a message
+        const char *message;
+    };
+    const Case cases[] = {
+        {doubles_object(row, VELM_KIND_ROW_VECTOR), {positions({{1, 3}})}, VELM_KIND_ROW_VECTOR, D, {20, 30, 40}, ""},
+        {doubles_object(row, VELM_KIND_ROW_VECTOR), {positions({{3, point}, {1, point}, {1, point}})},
+         VELM_KIND_ROW_VECTOR, D, {40, 20, 20}, ""},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{4, point}})}, VELM_KIND_SCALAR, D, {50}, ""},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{2, -1}})}, VELM_KIND_COLUMN_VECTOR, D, {30, 40, 50}, ""},
+        {range_object(10, 14), {positions({{2, point}})}, VELM_KIND_SCALAR, I, {12}, ""},
+        {range_object(10, 14), {positions({{0, point}, {4, point}})}, VELM_KIND_COLUMN_VECTOR, I, {10, 14}, ""},
+        {range_object(10, 14), {positions({{1, 2}})}, VELM_KIND_COLUMN_VECTOR, I, {11, 12}, ""},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{5, point}})}, 0, 0, {}, "subscript out of range"},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({})}, 0, 0, {}, "subscript out of range"},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{0, point}}), positions({{0, point}})}, 0, 0, {},
+         "invalid subscript size"},
+        {velm_object_new_double(1), {positions({{0, point}})}, 0, 0, {}, "cannot apply subscript to scalar"},
+    };
+    for (const Case &c : cases) {
+        modifier *mod = modifier_new();
+        mod->count = int32_t(c.lists.size());
+        for (size_t d = 0; d < c.lists.size(); ++d)
+            mod->lists[d] = c.lists[d];
+        velm_object *result = apply(c.source, mod);
+        EXPECT_THAT(trace, HasSubstr("modifier_apply_subscript(0x"));
+        if (*c.message) {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(errors, std::string("Error: ") + c.message + "\n");
+        } else if (!result) {
+            ADD_FAILURE() << errors;
+        } else {
+            EXPECT_EQ(result->kind, c.kind);
+            EXPECT_EQ(result->precision, c.precision);
+            EXPECT_EQ(elements_of(result), c.values);
+            velm_object_free(result);
+        }
+        modifier_free(mod);
+        velm_object_free(c.source);
+    }
+
+    // A 2 x 3 x 4 cubic array at {1}, {0:2}, {3} is a 1 x 3 x 1 cubic array.
+    velm_object *cube = velm_object_new_cubic_array(I, 2, 3, 4);
+    for (int32_t k = 0; k < 24; ++k)
+        static_cast<int32_t *>(cube->u.cubic.data)[k] = k;
+    modifier *mod = modifier_new();
+    mod->count = 3;
+    mod->lists[0] = positions({{1, point}});
+    mod->lists[1] = positions({{0, 2}});
+    mod->lists[2] = positions({{3, point}});
+    velm_object *part = apply(cube, mod);
+    ASSERT_NE(part, nullptr) << errors;
+    EXPECT_EQ(part->kind, VELM_KIND_CUBIC_ARRAY);
+    EXPECT_EQ(part->u.cubic.d0, 1);
+    EXPECT_EQ(part->u.cubic.d1, 3);
+    EXPECT_EQ(part->u.cubic.d2, 1);
+    // Element (1, b, 3) sits at 1*3*4 + 3*3 + b.
+    EXPECT_EQ(elements_of(part), (std::vector<double>{21, 22, 23}));
+    velm_object_free(part);
+    modifier_free(mod);
+    velm_object_free(cube);
+}
+
+TEST_F(Modifiers, UnaryOperatorsRunOnceInTheirOrder)
+{
+    velm_object *x = velm_object_new_double(2.5);
+    modifier *mod = modifier_new();
+
+    // Nothing recorded: a copy at a new address.
+    velm_object *copy = apply(x, mod);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, x);
+    EXPECT_EQ(copy->u.scalar.d, 2.5);
+    velm_object_free(copy);
+
+    mod->negate = 1;
+    velm_object *negated = apply(x, mod);
+    ASSERT_NE(negated, nullptr) << errors;
+    EXPECT_EQ(negated->u.scalar.d, -2.5);
+    EXPECT_EQ(x->u.scalar.d, 2.5);
+    EXPECT_EQ(trace.find("modifier_apply_negate(0x"), trace.rfind("modifier_apply_negate(0x"));
+    velm_object_free(negated);
+
+    // Conjugate and transpose together ask for the conjugate transpose row
+    // alone, which the test module lacks.
+    mod->negate = 0;
+    mod->conjugate = mod->transpose = 1;
+    EXPECT_EQ(apply(x, mod), nullptr);
+    EXPECT_EQ(errors, "Error: FATAL: no appropriate module function for conjugate transpose (scalar)\n");
+    EXPECT_THAT(trace, HasSubstr("modifier_apply_conjugate_transpose(0x"));
+    EXPECT_THAT(trace, testing::Not(HasSubstr("modifier_apply_transpose(")));
+    EXPECT_THAT(trace, testing::Not(HasSubstr("modifier_apply_complex_conjugate(")));
+    modifier_free(mod);
+    velm_object_free(x);
+
+    // A range is negated as an int column vector; the range stays.
+    velm_object *range = range_object(10, 12);
+    mod = modifier_new();
+    mod->negate = 1;
+    velm_object *vector = apply(range, mod);
+    ASSERT_NE(vector, nullptr) << errors;
+    EXPECT_EQ(vector->kind, VELM_KIND_COLUMN_VECTOR);
+    EXPECT_EQ(vector->precision, I);
+    EXPECT_EQ(elements_of(vector), (std::vector<double>{-10, -11, -12}));
+    EXPECT_EQ(range->kind, VELM_KIND_RANGE);
+    velm_object_free(vector);
+    modifier_free(mod);
+    velm_object_free(range);
 }
 
 } // namespace
