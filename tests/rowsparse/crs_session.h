@@ -62,13 +62,15 @@ public:
         conn = std::make_unique<velmtest::Connection>(server.port());
         conn->handshake();
     }
-    // A statement that must fail with the given line on standard error.
+    // A statement that must fail with the given line on standard error
+    // (looked for in what the server wrote after the statement was sent).
     void expect_failure(const std::string &text, const std::string &target,
                         const std::string &message)
     {
+        const size_t before = server.err().size();
         exec(text);
         EXPECT_EQ(conn->request("<" + target + "\n"), "404 Not Found\n") << text;
-        EXPECT_NE(server.err().find(message), std::string::npos)
+        EXPECT_NE(server.err().find(message, before), std::string::npos)
             << text << "\nstderr:\n" << server.err();
     }
 

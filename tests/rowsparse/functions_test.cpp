@@ -188,6 +188,8 @@ TEST_F(CrsSession, SplitIntoLowerDiagonalUpper)
 
     put("R", make_crs<double>(2, 2, 3, {{0, 0, 1}}));
     expect_failure("split(R, L2, D2, U2)", "L2", "rowsparse_op: split: not a square matrix\n");
+    put_value("dense", dense_matrix(2, 2, {1, 2, 3, 4}));
+    expect_failure("split(dense, L3, D3, U3)", "L3", "rowsparse_op: split: not in the CRS format\n");
 }
 
 TEST_F(CrsSession, SparseFromTriplets)
@@ -201,8 +203,10 @@ TEST_F(CrsSession, SparseFromTriplets)
     put_value("li", vector_of<int64_t>(32, {2, 1, 1}, false));
     put_value("c0", scalar_of<cd>(8, cd{0, 0}));
     put_value("c1", scalar_of<cd>(8, cd{0, 1}));
+    put_value("cv", vector_of<cd>(8, {{2, 0}, {0, 0}, {0, -1}}, true));
     exec("A = sparse(ri, cj, v, 2, 3); B = sparse(ri, cj, w, 2, 3); C = sparse(di, li, x, 2.7, 3);"
-         " D = sparse(ri, cj, c0, 2, 3); E = sparse(ri, cj, c1, 2, 3); F = sparse(ri, ri, x, 2, 2)");
+         " D = sparse(ri, cj, c0, 2, 3); E = sparse(ri, cj, c1, 2, 3); F = sparse(ri, ri, x, 2, 2);"
+         " nd = nnz(D); K = sparse(ri, cj, cv, 2, 3); R = sparse({1:3}, {3:5}, x, 3, 5)");
     const Crs A = matrix("A");
     EXPECT_EQ(A.precision, 16);
     EXPECT_EQ(A.row_ptr, (std::vector<int32_t>{0, 1, 3}));
@@ -218,7 +222,17 @@ TEST_F(CrsSession, SparseFromTriplets)
     const Crs D = matrix("D");
     EXPECT_EQ(D.nnz(), 0);
     EXPECT_EQ(D.row_ptr, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(values_as<int32_t>(value("nd").bytes), (std::vector<int32_t>{0}));
     EXPECT_EQ(matrix("E").nnz(), 3);
+    // Only 0+0i is skipped; 2+0i is stored.
+    const Crs K = matrix("K");
+    EXPECT_EQ(K.row_ptr, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(K.col_idx, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(K.as<cd>(), (std::vector<cd>{{2, 0}, {0, -1}}));
+    // Ranges serve as index vectors.
+    const Crs R = matrix("R");
+    EXPECT_EQ(R.row_ptr, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(R.col_idx, (std::vector<int32_t>{2, 3, 4}));
     // Repeated positions stay separate entries, in triplet order.
     const Crs F = matrix("F");
     EXPECT_EQ(F.row_ptr, (std::vector<int32_t>{0, 1, 3}));

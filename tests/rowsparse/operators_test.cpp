@@ -55,7 +55,7 @@ TEST_F(CrsSession, UnaryOperators)
 {
     put("A", sample_double());
     put("Z", sample_complex());
-    exec("N = -A; T = A'~; Zc = Z~; Zh = Z'; Zt = Z~'; Nz = -Z");
+    exec("N = -A; T = A'~; Ac = A~; Zc = Z~; Zh = Z'; Zt = Z~'; Nz = -Z; Z0 = Z + -Z");
     const Crs N = matrix("N");
     EXPECT_EQ(N.as<double>(), (std::vector<double>{-1, 2, -3, -4}));
     const Crs T = matrix("T");
@@ -67,6 +67,10 @@ TEST_F(CrsSession, UnaryOperators)
 
     EXPECT_EQ(matrix("Zc").as<cd>(), (std::vector<cd>{{1, -2}, {-3, -1}, {0, 1}}));
     EXPECT_EQ(matrix("Nz").as<cd>(), (std::vector<cd>{{-1, -2}, {3, -1}, {0, 1}}));
+    EXPECT_EQ(matrix("Ac").values, sample_double().values); // conjugating a real matrix
+    const Crs Z0 = matrix("Z0"); // stored zeros at every position of Z
+    EXPECT_EQ(Z0.col_idx, sample_complex().col_idx);
+    EXPECT_EQ(Z0.as<cd>(), std::vector<cd>(3));
     const Crs Zh = matrix("Zh");
     EXPECT_EQ(Zh.col_idx, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_EQ(Zh.as<cd>(), (std::vector<cd>{{1, -2}, {0, 1}, {-3, -1}}));
@@ -140,6 +144,16 @@ TEST_F(CrsSession, ElementwiseQuotient)
     put("G", make_crs<int32_t>(16, 2, 3, {{0, 0, INT32_MIN}}));
     put("H", make_crs<int32_t>(16, 2, 3, {{0, 0, -1}}));
     expect_failure("Q3 = G /@ H", "Q3", "velm_crs_div_matrix_elementwise: integer overflow\n");
+    // An entry of A after B's last one in its row; a zero divisor in a later
+    // row outranks an overflow in an earlier one.
+    put("J", make_crs<int32_t>(16, 2, 3, {{0, 0, 4}, {0, 2, 4}}));
+    put("M", make_crs<int32_t>(16, 2, 3, {{0, 0, 2}, {1, 1, 5}}));
+    expect_failure("Q4 = J /@ M", "Q4", "velm_crs_div_matrix_elementwise: division by zero\n");
+    put("O", make_crs<int32_t>(16, 2, 3, {{0, 0, INT32_MIN}, {1, 1, 1}}));
+    put("P", make_crs<int32_t>(16, 2, 3, {{0, 0, -1}, {1, 1, 0}}));
+    const size_t before = server.err().size();
+    expect_failure("Q5 = O /@ P", "Q5", "velm_crs_div_matrix_elementwise: division by zero\n");
+    EXPECT_EQ(server.err().find("integer overflow", before), std::string::npos) << server.err();
 
     put("X", make_crs<cd>(8, 2, 2, {{0, 1, {1, 1}}}));
     put("Y", make_crs<cd>(8, 2, 2, {{0, 0, {3, 3}}, {0, 1, {0, 2}}}));
@@ -164,6 +178,16 @@ TEST_F(CrsSession, MatrixProduct)
     EXPECT_EQ(C.col_idx, (std::vector<int32_t>{0, 1, 1}));
     EXPECT_EQ(C.as<double>(), (std::vector<double>{8, 1 + 20 + 300, -100}));
     EXPECT_NE(server.out().find("velm_crs_mul_matrix_matrix: flop = 10\n"), std::string::npos);
+
+    // Three complex products, 8 flops each.
+    put("X", make_crs<cd>(8, 2, 2, {{0, 0, {1, 1}}, {0, 1, {2, 0}}, {1, 0, {0, 1}}}));
+    put("Y", make_crs<cd>(8, 2, 2, {{0, 1, {0, 1}}, {1, 0, {3, 0}}}));
+    exec("W = X * Y");
+    const Crs W = matrix("W");
+    EXPECT_EQ(W.row_ptr, (std::vector<int32_t>{0, 2, 3}));
+    EXPECT_EQ(W.col_idx, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(W.as<cd>(), (std::vector<cd>{{6, 0}, {-1, 1}, {-1, 0}}));
+    EXPECT_NE(server.out().find("velm_crs_mul_matrix_matrix: flop = 24\n"), std::string::npos);
 }
 
 // y = A * x, C = A * A and the transpose of a real matrix against dense

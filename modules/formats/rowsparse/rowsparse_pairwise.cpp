@@ -117,21 +117,22 @@ velm_object *sum_or_difference(const velm_object *A, const velm_object *B, bool 
     return C;
 }
 
-// First pass of the quotient: a zero divisor, an entry of A without a
-// divisor, or an integer quotient that overflows.
+// First pass of the quotient: a zero divisor or an entry of A without a
+// divisor anywhere is a division by zero; otherwise an integer quotient that
+// does not fit its type is an overflow.
 template <class T> const char *quotient_fault(const crs_record *a, const crs_record *b, int32_t rows)
 {
     const T *av = values_of<T>(a), *bv = values_of<T>(b);
-    const char *fault = nullptr;
-    for (int32_t i = 0; i < rows && !fault; ++i)
+    bool zero_divisor = false, overflow = false;
+    for (int32_t i = 0; i < rows && !zero_divisor; ++i)
         walk_pairs(
             a, b, i,
             [&](int32_t ka, int32_t kb) {
-                if (is_zero_divisor(bv[kb])) fault = "division by zero";
-                else if (overflows_quotient(av[ka], bv[kb]) && !fault) fault = "integer overflow";
+                if (is_zero_divisor(bv[kb])) zero_divisor = true;
+                else if (overflows_quotient(av[ka], bv[kb])) overflow = true;
             },
-            [&](int32_t) { fault = "division by zero"; }, [](int32_t) {});
-    return fault;
+            [&](int32_t) { zero_divisor = true; }, [](int32_t) {});
+    return zero_divisor ? "division by zero" : overflow ? "integer overflow" : nullptr;
 }
 
 int store_result(module_arg *argv, velm_object *C)
