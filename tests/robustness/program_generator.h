@@ -10,23 +10,30 @@
 
 namespace robust {
 
+// The variables a program may name, grouped by the kind they were given.
+struct NamePool {
+    std::vector<std::string> all, scalars, vectors, matrices, cubics;
+};
+
 class ProgramGenerator {
 public:
-    ProgramGenerator(std::mt19937_64 &rng, std::vector<std::string> names)
-        : rng_(rng), names_(std::move(names)) {}
+    ProgramGenerator(std::mt19937_64 &rng, const NamePool &names) : rng_(rng), names_(names) {}
 
     // One program: one to four statements separated by ";".
     std::string program();
 
 private:
+    enum class kind { any, scalar, vector, matrix, cubic };
+
     std::string statement();
-    std::string expression(int depth);
-    std::string primary(int depth);
-    std::string subscript(int depth);
+    std::string expression(int depth, kind k = kind::any);
+    std::string primary(int depth, kind k);
+    std::string subscript(int depth, int lists);
     std::string index(int depth);
     std::string brace_list(int depth);
     std::string call(int depth);
-    std::string name();
+    std::string procedure_call();
+    std::string name(kind k = kind::any);
     std::string literal();
     std::string small_number();
 
@@ -34,7 +41,7 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
 
     std::mt19937_64 &rng_;
-    std::vector<std::string> names_;
+    const NamePool &names_;
 };
 
 } // namespace robust

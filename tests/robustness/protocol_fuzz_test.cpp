@@ -100,6 +100,7 @@ protected:
     std::mt19937_64 rng;
     WireSettings wire;
     std::vector<std::string> pool;
+    NamePool names; // the pool by kind, for the programs
     std::vector<std::string> log, previous_log; // what the connections did
     std::vector<std::pair<std::string, std::string>> kept; // name, bytes as fetched
     double timeout = 5;
@@ -290,6 +291,7 @@ protected:
     {
         ValueMaker maker(rng, wire);
         pool.clear();
+        names = NamePool();
         int n = 0;
         for (int kind : kinds)
             for (int precision : precisions)
@@ -298,6 +300,9 @@ protected:
                     std::string name = "v";
                     name += std::to_string(n++);
                     pool.push_back(name);
+                    names.all.push_back(name);
+                    (kind == 1 ? names.scalars : kind == 16 ? names.matrices
+                     : kind == 32 ? names.cubics : names.vectors).push_back(name);
                     bool ended = false;
                     checked_put(link, name, maker.valid(kind, precision, crs), &ended);
                     ASSERT_FALSE(ended) << history();
@@ -342,7 +347,7 @@ protected:
         default: {
             // The longest text, all of it there, as a program that parses or not.
             std::string text;
-            ProgramGenerator gen(rng, pool);
+            ProgramGenerator gen(rng, names);
             while (text.size() < 4096) text += gen.program() + ";";
             text.resize(4096 - (size_t)pick(2));
             if (chance(50)) text.back() = ' ';
@@ -417,7 +422,7 @@ protected:
             return;
         }
         ValueMaker maker(rng, wire);
-        ProgramGenerator gen(rng, pool);
+        ProgramGenerator gen(rng, names);
         bool ended = false;
         for (int steps = 1 + pick(8); steps > 0 && !ended; --steps) {
             switch (pick(16)) {
