@@ -33,6 +33,8 @@ protected:
         ASSERT_NE(module, nullptr);
         allocate = reinterpret_cast<allocate_fn>(velm_dlsym(module, "velm_crs_allocate"));
         ASSERT_NE(allocate, nullptr);
+        add_dense = reinterpret_cast<module_fn>(velm_dlsym(module, "velm_crs_add_dense_matrix"));
+        ASSERT_NE(add_dense, nullptr);
     }
     // A 2 x 2 double matrix holding 1.5 at (1, 0).
     velm_object *small_matrix()
@@ -51,6 +53,7 @@ protected:
     int id = -1;
     const format_proc_table *table = nullptr;
     allocate_fn allocate = nullptr;
+    module_fn add_dense = nullptr;
 };
 
 } // namespace
@@ -168,4 +171,23 @@ TEST_F(CrsFormat, ConversionToDenseNeedsTheDestinationsNewOperation)
     velm_object_free(d);
     velm_object_free(m);
     GetCapturedStdout();
+}
+
+// The sum with a dense matrix reads one operand's record as dense storage:
+// two compressed-row operands (what a row registered before the dense
+// format would let through) are refused untouched.
+TEST_F(CrsFormat, DenseSumRefusesOperandsWithoutADenseMatrix)
+{
+    velm_object *a = small_matrix(), *b = small_matrix();
+    module_arg argv[3] = {{a, nullptr}, {b, nullptr}, {nullptr, nullptr}};
+    CaptureStdout();
+    EXPECT_EQ(add_dense(2, argv), -1);
+    GetCapturedStdout();
+    for (velm_object *m : {a, b}) {
+        const crs_record *r = static_cast<crs_record *>(m->u.matrix.storage);
+        EXPECT_EQ(r->nnz, 1);
+        EXPECT_EQ(static_cast<double *>(r->values)[0], 1.5);
+        table->proc_free(m);
+        std::free(m);
+    }
 }

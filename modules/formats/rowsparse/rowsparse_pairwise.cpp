@@ -216,9 +216,14 @@ extern "C" VELM_EXPORT int velm_crs_add_dense_matrix(int, module_arg *argv)
 {
     velm_object *left = argv[0].object, *right = argv[1].object;
     printf("velm_crs_add_dense_matrix(0x%lx, 0x%lx)\n", address(left), address(right));
-    const bool dense_left = left->format_id == velm_find_format_id(VELM_DENSE_FORMAT_NAME);
+    const int dense_id = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
+    const bool dense_left = left->format_id == dense_id;
     velm_object *D = dense_left ? left : right;
     const velm_object *C = dense_left ? right : left;
+    // A row registered before the dense format matches every format: only
+    // a dense and a compressed-row operand are what this sum can read.
+    if (dense_id < 0 || D->kind != VELM_KIND_MATRIX || D->format_id != dense_id || !is_crs_matrix(C))
+        return -1;
     const crs_record *c = record_of(C);
     void *elements = static_cast<dense_storage *>(D->u.matrix.storage)->values;
     const int64_t rows = rows_of(D);
