@@ -149,7 +149,13 @@ TEST_F(CrsFormat, PrintOfAMatrixWithoutRowsPrintsNothing)
 TEST_F(CrsFormat, ConversionToDenseNeedsTheDestinationsNewOperation)
 {
     static const format_proc_table no_new = {};
+    static const format_proc_table failing_new = [] {
+        format_proc_table t{};
+        t.proc_new = [](velm_object *) { return -1; };
+        return t;
+    }();
     const int bare = velm_register_format("test:bare", &no_new);
+    const int failing = velm_register_format("test:failing", &failing_new);
     table = velm_find_format_proc_table(id); // registering may move the tables
     velm_object *m = small_matrix();
     velm_object *d = velm_object_new_matrix(VELM_PREC_DOUBLE, bare, 2, 2);
@@ -158,6 +164,12 @@ TEST_F(CrsFormat, ConversionToDenseNeedsTheDestinationsNewOperation)
     EXPECT_EQ(table->proc_to_dense(m, d), -1);
     EXPECT_EQ(GetCapturedStderr(), "rowsparse: proc_new() not found");
     EXPECT_NE(GetCapturedStdout().find("rowsparse: velm_crs_to_dense(0x"), std::string::npos);
+    d->format_id = failing;
+    CaptureStdout();
+    CaptureStderr();
+    EXPECT_EQ(table->proc_to_dense(m, d), -1);
+    EXPECT_EQ(GetCapturedStderr(), "rowsparse: proc_new() failed");
+    GetCapturedStdout();
     d->format_id = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
     CaptureStdout();
     ASSERT_EQ(table->proc_to_dense(m, d), 0);
