@@ -49,8 +49,9 @@ void add_into(korva_complex &a, korva_complex &b)
 
 void columns_in_place(korva_plan *plan, korva_complex *data)
 {
+    korva_complex *scratch = korva_place_scratch(plan->work[0], data, data);
     for (long c = 0; c < plan->ny; ++c)
-        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, plan->work[0]);
+        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, scratch);
 }
 
 // Rows go through the work buffer a block at a time, interleaved: each
@@ -72,7 +73,8 @@ bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny
 void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
 {
     if (plan->plan_rows != nullptr) {
-        korva_execute_inplace_dft_1d(plan->plan_rows, block, plan->work[1]);
+        korva_complex *scratch = korva_place_scratch(plan->work[1], block, block);
+        korva_execute_inplace_dft_1d(plan->plan_rows, block, scratch);
     } else if (plan->ny == 2) {
         for (long b = 0; b < rows; ++b)
             add_into(block[b], block[rows + b]);
@@ -95,7 +97,7 @@ void rows_through_work(korva_plan *plan, const korva_complex *from, korva_comple
         return;
     }
     const long rows = row_block(plan), ld = plan->ld;
-    korva_complex *block = plan->work[0];
+    korva_complex *block = korva_place_scratch(plan->work[0], from, to);
     for (long r = 0; r < plan->nx; r += rows) {
         for (long c = 0; c < plan->ny; ++c)
             copy_run(block + c * rows, from + r + c * ld, rows);
@@ -320,7 +322,7 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
         return nullptr;
     }
     for (int b = 0; b < 2; ++b) {
-        plan->work[b] = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * sizes[b]));
+        plan->work[b] = korva_work_alloc(static_cast<int32_t>(sizes[b]));
         if (plan->work[b] == nullptr) {
             release_2d(plan);
             return nullptr;

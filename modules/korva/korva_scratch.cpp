@@ -3,7 +3,8 @@
 // when the scratch array also starts at the page offset of the result array,
 // every stream falls into the same cache sets and loads wait on unrelated
 // stores of equal page offset. Work buffers carry one page of slack, and each
-// run starts its scratch half a page away from its other arrays.
+// run starts its scratch half a page away from its other arrays, on a cache
+// line boundary so that no vector of two complex values straddles lines.
 #include <cstdint>
 
 #include "korva.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kLine = 64;
 
 std::uintptr_t page_offset(const void *p) { return reinterpret_cast<std::uintptr_t>(p) % kPage; }
 
@@ -38,7 +40,7 @@ korva_complex *korva_work_alloc(int32_t n)
 
 korva_complex *korva_place_scratch(korva_complex *work, const void *a, const void *b)
 {
-    const std::uintptr_t target = farthest_offset(page_offset(a), page_offset(b));
+    const std::uintptr_t target = farthest_offset(page_offset(a), page_offset(b)) / kLine * kLine;
     const std::uintptr_t shift = (target + kPage - page_offset(work)) % kPage;
     return work + shift / sizeof(korva_complex);
 }
