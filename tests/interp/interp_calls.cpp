@@ -1,11 +1,13 @@
 // A module of language functions and procedures for the interpreter's
 // end-to-end tests of calls (in, out and inout parameters, a procedure that
 // leaves its out slot as it found it), and a storage format of its own that
-// no operator row takes, so that mixed-format operators convert to dense.
+// no operator row takes, so that mixed-format operators convert it to dense
+// or, beside a compressed-row matrix, to compressed-row storage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "velm/crs_record.h"
 #include "velm/velm.h"
 
 namespace {
@@ -67,6 +69,36 @@ int wrapped_to_dense(velm_object *source, velm_object *destination)
     memcpy(data, static_cast<wrapped_storage *>(source->u.matrix.storage)->values, bytes);
     d->values = data;
     destination->u.matrix.storage = d;
+    return 0;
+}
+
+// Every element stored, row by row.
+int wrapped_to_crs(velm_object *source, velm_object *destination)
+{
+    printf("interp_calls: to_crs(0x%lx, 0x%lx)\n", (unsigned long)source, (unsigned long)destination);
+    const int32_t rows = source->u.matrix.rows, cols = source->u.matrix.cols, nnz = rows * cols;
+    const size_t size = size_t(velm_element_size(source->precision));
+    auto *r = static_cast<crs_record *>(malloc(sizeof(crs_record)));
+    void *values = malloc(size_t(nnz ? nnz : 1) * size);
+    auto *row_ptr = static_cast<int32_t *>(malloc(size_t(rows + 1) * sizeof(int32_t)));
+    auto *col_idx = static_cast<int32_t *>(malloc(size_t(nnz ? nnz : 1) * sizeof(int32_t)));
+    if (!r || !values || !row_ptr || !col_idx) {
+        free(r);
+        free(values);
+        free(row_ptr);
+        free(col_idx);
+        return -1;
+    }
+    const char *in = static_cast<const char *>(static_cast<wrapped_storage *>(source->u.matrix.storage)->values);
+    for (int32_t i = 0; i <= rows; ++i)
+        row_ptr[i] = i * cols;
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < cols; ++j) {
+            col_idx[i * cols + j] = j;
+            memcpy(static_cast<char *>(values) + size_t(i * cols + j) * size, in + size_t(i + rows * j) * size, size);
+        }
+    *r = {nnz, values, row_ptr, col_idx};
+    destination->u.matrix.storage = r;
     return 0;
 }
 
@@ -148,6 +180,7 @@ VELM_EXPORT void init_interp_calls(void)
     wrapped.proc_free = wrapped_free;
     wrapped.proc_dup = wrapped_dup;
     wrapped.proc_to_dense = wrapped_to_dense;
+    wrapped.proc_to_crs = wrapped_to_crs;
     wrapped_format_id = velm_register_format("interp:wrapped", &wrapped);
     static const function_entry functions[] = {
         {calls_twice, "calls_twice", "scalar twice(scalar)", 0, {}},

@@ -189,6 +189,8 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"a = {1, 2; 3, 4}; b = {0.5, 0.5; 0.5, 0.5}; x = a + b", "x", {MATRIX, D, {2, 2}, {1.5, 2.5, 3.5, 4.5}}},
         // no row takes the wrapped format: it is converted to dense
         {"a = {1.0, 2.0; 3.0, 4.0}; x = wrap(a) + a", "x", {MATRIX, D, {2, 2}, {2, 4, 6, 8}}},
+        // ... and beside a compressed-row matrix, to compressed-row storage
+        {"a = {1.0, 2.0; 3.0, 4.0}; x = (wrap(a) + eye(2)) * {1.0, 1.0}", "x", {COLUMN, D, {2}, {5, 7}}},
         // rename, prefer
         {"a = 1; b = 2; rename a b", "b", {SCALAR, I, {}, {1}}},
         {"a = 1; rename a a", "a", {SCALAR, I, {}, {1}}},
@@ -343,12 +345,13 @@ TEST_F(InterpServer, TracesOnStandardOutput)
          {"new_array() => 0x? (matrix)", "value_append_subscript: name=\"a\" (0x?)", "  subscript[2]:",
           "    0:{0}", "    1:{1}", "  conjugate: 1", "  transpose: 1", "  negate: 0",
           "modifier_apply_subscript(0x?)", "modifier_apply_conjugate_transpose(0x?)", "assigned to t:"}},
+        {"a = {1.0, 2.0; 3.0, 4.0}; t = wrap(a) + eye(2)", {"interp_calls: to_crs(0x?, 0x?)", "assigned to t:"}},
         {"t = nothing", {"exec: \"t = nothing\" completed."}},
     };
     for (const Trace &t : cases) {
         const size_t from = server.out().size();
         exec(t.program);
-        get("t");
+        get("unbound"); // answered once the program has run
         std::string out(1, '\n');
         out += normalised(server.out().substr(from));
         size_t at = 0;
