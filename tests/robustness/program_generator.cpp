@@ -50,7 +50,6 @@ std::string ProgramGenerator::program()
 
 std::string ProgramGenerator::statement()
 {
-    std::string text;
     switch (pick(20)) {
     case 0: return std::string("prefer ") + modules[(size_t)pick(modules.size())];
     case 1: return join({"rename ", name(), " ", name()});

@@ -37,7 +37,7 @@ private:
     std::string literal();
     std::string small_number();
 
-    int pick(int n) { return (int)(rng_() % (uint64_t)n); }
+    int pick(int n) { return n > 0 ? (int)(rng_() % (uint64_t)n) : 0; }
     bool chance(int percent) { return pick(100) < percent; }
 
     std::mt19937_64 &rng_;

@@ -105,7 +105,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> kept; // name, bytes as fetched
     double timeout = 5;
 
-    int pick(int n) { return (int)(rng() % (uint64_t)n); }
+    int pick(int n) { return n > 0 ? (int)(rng() % (uint64_t)n) : 0; }
     bool chance(int percent) { return pick(100) < percent; }
     void note(const std::string &s) { log.push_back(s); }
 
@@ -191,8 +191,8 @@ protected:
             std::string block = link.recv_block();
             if (block.empty()) return {};
             if (Link::text_of(block) != ack) return Link::text_of(block);
-            if (k == stop_at) {
-                link.send(p.pieces[k].substr(0, (size_t)pick((int)p.pieces[k].size() + 1)));
+            if (k == stop_at) { // a proper prefix: the object stays incomplete
+                link.send(p.pieces[k].substr(0, (size_t)pick((int)p.pieces[k].size())));
                 return {};
             }
             link.send(p.pieces[k]);
@@ -411,6 +411,7 @@ protected:
     {
         previous_log = std::move(log);
         log.clear();
+        remembered.clear();
         Link link(server.port(), timeout);
         ASSERT_TRUE(link.ok()) << "cannot connect; server running: " << server.running();
         // A new connection starts with 4-byte sizes and origin 0; the byte
@@ -437,13 +438,19 @@ protected:
                             &ended);
                 break;
             case 7:
-            case 8:
-                checked_put(link, pool[(size_t)pick((int)pool.size())], maker.damaged(), &ended);
+            case 8: {
+                const std::string &name = pool[(size_t)pick((int)pool.size())];
+                remember(link, name);
+                checked_put(link, name, maker.damaged(), &ended);
                 break;
+            }
             case 9: {
+                const std::string &name = pool[(size_t)pick((int)pool.size())];
+                remember(link, name);
                 PutPieces p = maker.random_valid();
-                put(link, pool[(size_t)pick((int)pool.size())], p,
-                    (size_t)pick((int)p.pieces.size()));
+                size_t cut = (size_t)pick((int)p.pieces.size());
+                while (p.pieces[cut].empty()) --cut; // the header is never empty
+                put(link, name, p, cut);
                 note("put cut short");
                 ended = true;
                 break;
@@ -491,6 +498,35 @@ protected:
         link.end(how);
     }
 
+    // A variable that a refused or broken put names, as it was before the
+    // put; checked after the connection.
+    struct Remembered {
+        std::string name, reply, bytes;
+    };
+    std::vector<Remembered> remembered;
+
+    void remember(Link &link, const std::string &name)
+    {
+        // Fetched bytes depend on the connection's settings: compare only
+        // those fetched as the check fetches them.
+        if (wire.big_endian || wire.size_width != 4 || wire.origin != 0) return;
+        Remembered r{name, {}, {}};
+        if (fetch(link, name, &r.reply, &r.bytes)) remembered.push_back(r);
+    }
+
+    // A refused or half-sent put left its variable as it was.
+    void check_untouched(Link &link)
+    {
+        for (const Remembered &r : remembered) {
+            std::string reply, bytes;
+            ASSERT_TRUE(fetch(link, r.name, &reply, &bytes)) << history();
+            ASSERT_EQ(reply, r.reply) << r.name << " after a failed put\n" << history();
+            ASSERT_EQ(printable(bytes), printable(r.bytes))
+                << r.name << " changed by a failed put\n" << history();
+        }
+        remembered.clear();
+    }
+
     // The server still runs and answers a get of a kept value with the
     // same bytes as at the start.
     void check_alive(size_t which)
@@ -514,6 +550,7 @@ protected:
         ASSERT_TRUE(fetch(link, name, &reply, &bytes)) << history();
         ASSERT_EQ(reply, ok) << name << " lost\n" << history();
         ASSERT_EQ(printable(bytes), printable(expected)) << name << " changed\n" << history();
+        check_untouched(link);
     }
 
     void keep_values(Link &link)

@@ -54,7 +54,7 @@ private:
     std::string int_items(const std::vector<int32_t> &items);
     PutPieces crs(int precision, int32_t rows, int32_t cols);
     PutPieces damaged_crs();
-    int pick(int n) { return (int)(rng_() % (uint64_t)n); }
+    int pick(int n) { return n > 0 ? (int)(rng_() % (uint64_t)n) : 0; }
 
     std::mt19937_64 &rng_;
     const WireSettings &settings_;
