@@ -137,6 +137,14 @@ VELM_EXPORT int calls_twice(int, module_arg *argv)
     return argv[1].object ? 0 : -1;
 }
 
+// scalar kind_of(column vector): the int kind code of the object the module
+// receives.
+VELM_EXPORT int calls_kind_of(int, module_arg *argv)
+{
+    argv[1].object = velm_object_new_int(argv[0].object->kind);
+    return argv[1].object ? 0 : -1;
+}
+
 // extremes(vector in, scalar out, scalar out): the least and largest element
 // of a double vector.
 VELM_EXPORT int calls_extremes(int, module_arg *argv)
@@ -185,6 +193,7 @@ VELM_EXPORT void init_interp_calls(void)
     static const function_entry functions[] = {
         {calls_twice, "calls_twice", "scalar twice(scalar)", 0, {}},
         {calls_wrap, "calls_wrap", "matrix wrap(matrix)", 0, {}},
+        {calls_kind_of, "calls_kind_of", "scalar kind_of(column vector)", 0, {}},
         {},
     };
     static const function_entry procedures[] = {

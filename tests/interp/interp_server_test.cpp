@@ -158,6 +158,8 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"x = {3:2, 7}", "x", {SCALAR, I, {}, {7}}},
         {"x = {5:3 ;; 5:3}", "x", {CUBIC, I, {2, 1, 0}, {}}},
         {"x = {5:3, 7, 8}", "x", {COLUMN, I, {2}, {7, 8}}},
+        {"z = 1 + 2 * i; x = {-z~, z~, -z}", "x", {COLUMN, C, {3}, {-1, 2, 1, -2, -1, -2}}},
+        {"z = {1 + 2 * i, 3 * i}; x = {-z~; z}", "x", {MATRIX, C, {2, 2}, {-1, 2, 0, 3, 1, 2, 0, 3}}},
         // subscripts: plain, composed, transposed, open and cubic
         {"v = {10, 20, 30, 40, 50}; x = v[2:5][2:3]", "x", {COLUMN, I, {2}, {30, 40}}},
         {"v = {10, 20, 30, 40, 50}; x = v[{5, 1, 1}]", "x", {COLUMN, I, {3}, {50, 10, 10}}},
@@ -197,6 +199,10 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"prefer arith; x = 1 + 1", "x", {SCALAR, I, {}, {2}}},
         // functions and procedures of the test module
         {"x = twice(1.5)", "x", {SCALAR, D, {}, {3}}},
+        // a range arrives as a column vector; a transposed column vector is
+        // looked up as a column vector and arrives transposed
+        {"x = kind_of({1:5})", "x", {SCALAR, I, {}, {COLUMN}}},
+        {"v = {1, 2}; x = kind_of(v')", "x", {SCALAR, I, {}, {ROW}}},
         {"unbound_lo = 0; extremes({3.0, -1.0, 2.0}, unbound_lo, hi)", "hi", {SCALAR, D, {}, {3}}},
         {"extremes({3.0, -1.0, 2.0}, lo, hi)", "lo", {SCALAR, D, {}, {-1}}},
         {"lo = {1, 2}; extremes({3.0, -1.0, 2.0}, lo, hi)", "lo", {SCALAR, D, {}, {-1}}},
@@ -291,6 +297,8 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"", "t = twice(nothing)", "Error: twice: 1st argument: undefined variable\n"},
         {"", "t = twice(" + ones.substr(0, 60) + "nothing)", "Error: twice: 21th argument: undefined variable\n"},
         {"", "t = twice(1)", "Error: FATAL: function twice failed\n"},
+        {"v = {1; 2}", "t = kind_of(v)",
+         "Error: kind_of: 1st argument: unexpected data type\nError: FATAL: no module function for kind_of found\n"},
         {"", "extremes({1.0, 2.0}, lo)", "Error: illegal number of arguments: extremes\n"},
         {"v = {1.0, 2.0}; t = v", "extremes(v, t[1], hi)", "Error: 2nd out argument: cannot specify modifier(s)\n"},
         {"v = {1.0, 2.0}", "scale(-v, 2.0)", "Error: 1st inout argument: cannot specify modifier(s)\n"},
