@@ -469,7 +469,8 @@ KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
 {
     if (a.m % 2 == 0) {
         group<R, v4, Sign>(a, 0, a.m, Plain<v4, Sign>(half_root));
-        twiddled_groups<R, Tw, Sign, v4>(a, 1);
+        if (a.l > 1) // a first pass ends here, before the set-up of twiddled groups
+            twiddled_groups<R, Tw, Sign, v4>(a, 1);
     } else {
         group<R, v2, Sign>(a, 0, a.m, Plain<v2, Sign>(half_root));
         twiddled_groups<R, Tw, Sign, v2>(a, 1);
