@@ -1,6 +1,6 @@
 // A small operator module for the interpreter's in-process tests: scalar
-// arithmetic with each result placement, vector sums and two unary
-// operators, computed in long double and stored in the operand precision.
+// arithmetic with each result placement, vector sums and three unary
+// operators (one in place), computed in long double and stored in the operand precision.
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +111,16 @@ VELM_EXPORT int ops_negate(int, module_arg *argv)
     return 0;
 }
 
+VELM_EXPORT int ops_conjugate_in_place(int, module_arg *argv)
+{
+    velm_object *r = argv[0].object;
+    for (int32_t k = 0; k < count(r); ++k) {
+        number v = get(r, k);
+        set(r, k, {v.re, -v.im});
+    }
+    return 0;
+}
+
 VELM_EXPORT int ops_transpose(int, module_arg *argv)
 {
     velm_object *r = velm_object_duplicate(argv[0].object, 1);
@@ -130,6 +140,8 @@ VELM_EXPORT void init_interp_ops(void)
     static const unary_op_entry unary[] = {
         {ops_negate, "ops_negate", VELM_OP_NEGATE, all, s | v, nullptr, VELM_UNARY_NEW, 0},
         {ops_transpose, "ops_transpose", VELM_OP_TRANSPOSE, all, s | v, nullptr, VELM_UNARY_NEW, 0},
+        {ops_conjugate_in_place, "ops_conjugate_in_place", VELM_OP_CONJUGATE, all, s | v, nullptr,
+         VELM_UNARY_IN_PLACE, 0},
         {},
     };
     static const binary_op_entry binary[] = {

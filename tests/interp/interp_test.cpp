@@ -530,6 +530,19 @@ TEST_F(Modifiers, UnaryOperatorsRunOnceInTheirOrder)
     modifier_free(mod);
     velm_object_free(x);
 
+    // An in-place row works on a copy.
+    velm_object *z = velm_object_new_complex(1, 2);
+    mod = modifier_new();
+    mod->conjugate = 1;
+    velm_object *conjugated = apply(z, mod);
+    ASSERT_NE(conjugated, nullptr) << errors;
+    EXPECT_NE(conjugated, z);
+    EXPECT_EQ(conjugated->u.scalar.c[1], -2.0f);
+    EXPECT_EQ(z->u.scalar.c[1], 2.0f);
+    velm_object_free(conjugated);
+    modifier_free(mod);
+    velm_object_free(z);
+
     // A range is negated as an int column vector; the range stays.
     velm_object *range = range_object(10, 12);
     mod = modifier_new();
@@ -540,6 +553,13 @@ TEST_F(Modifiers, UnaryOperatorsRunOnceInTheirOrder)
     EXPECT_EQ(vector->precision, I);
     EXPECT_EQ(elements_of(vector), (std::vector<double>{-10, -11, -12}));
     EXPECT_EQ(range->kind, VELM_KIND_RANGE);
+    velm_object_free(vector);
+    mod->negate = 0;
+    mod->conjugate = 1;
+    vector = apply(range, mod);
+    ASSERT_NE(vector, nullptr) << errors;
+    EXPECT_EQ(vector->kind, VELM_KIND_COLUMN_VECTOR);
+    EXPECT_EQ(elements_of(vector), (std::vector<double>{10, 11, 12}));
     velm_object_free(vector);
     modifier_free(mod);
     velm_object_free(range);
