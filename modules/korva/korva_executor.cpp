@@ -47,12 +47,6 @@ void add_into(korva_complex &a, korva_complex &b)
     b[1] = im - b[1];
 }
 
-void columns_in_place(korva_plan *plan, korva_complex *data)
-{
-    korva_complex *scratch = korva_place_scratch(plan->work[0], data, data);
-    for (long c = 0; c < plan->ny; ++c)
-        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, scratch);
-}
 
 // Rows go through the work buffer a block at a time, interleaved: each
 // column contributes one run of adjacent elements, so gather and scatter move
@@ -69,6 +63,39 @@ long row_block(const korva_plan *plan) { return row_block(plan->nx); }
 constexpr long kWholeMatrix = 1 << 11; // elements
 
 bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeMatrix; }
+
+// The columns of a small matrix go pass by pass: every column through one
+// kernel before the next, the whole-matrix scratch of the row plan holding
+// the columns between passes. Short columns then cost a kernel call each
+// pass instead of a full in-place run each. The passes alternate as in an
+// in-place run, the first one in place when their count is odd.
+bool columns_pass_by_pass(korva_plan *plan, korva_complex *data)
+{
+    const korva_plan_1d *x = plan->plan_x;
+    if (plan->plan_rows == nullptr || x->log2n < 2 ||
+        !rows_without_copies(plan->nx, plan->ny, plan->ld))
+        return false;
+    korva_complex *scratch = korva_place_scratch(plan->plan_rows->work, data, data);
+    const long nx = plan->nx;
+    korva_complex *src = data, *dst = x->npass % 2 == 1 ? data : scratch;
+    for (int i = 0; i < x->npass; ++i) {
+        const korva_pass &p = x->pass[i];
+        for (long c = 0; c < plan->ny; ++c)
+            p.kernel(src + c * nx, dst + c * nx, x->table, p.m, p.l);
+        src = dst;
+        dst = dst == data ? scratch : data;
+    }
+    return true;
+}
+
+void columns_in_place(korva_plan *plan, korva_complex *data)
+{
+    if (columns_pass_by_pass(plan, data))
+        return;
+    korva_complex *scratch = korva_place_scratch(plan->work[0], data, data);
+    for (long c = 0; c < plan->ny; ++c)
+        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, scratch);
+}
 
 void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
 {
