@@ -204,11 +204,6 @@ protected:
 
     void checked_put(Link &link, const std::string &name, const PutPieces &p, bool *ended)
     {
-        if (p.outcome == expect::waits) {
-            put(link, name, p, p.pieces.size() - 1);
-            *ended = true;
-            return;
-        }
         std::string answer = put(link, name, p);
         if (answer.empty()) {
             note("put unanswered");
@@ -466,9 +461,18 @@ protected:
                 break;
             }
             case 11: {
-                std::string reply, bytes;
-                if (!fetch(link, pool[(size_t)pick((int)pool.size())], &reply, &bytes))
+                const std::string &name = pool[(size_t)pick((int)pool.size())];
+                if (chance(25)) {
+                    // A get left after the reply or an acknowledgement or two.
+                    note("<" + name + " left half way");
+                    link.send_block("<" + name + "\n");
+                    link.recv_block();
+                    for (int k = pick(3); k > 0; --k) link.send_block(ack);
                     ended = true;
+                    break;
+                }
+                std::string reply, bytes;
+                if (!fetch(link, name, &reply, &bytes)) ended = true;
                 break;
             }
             case 12: random_block(link); break;

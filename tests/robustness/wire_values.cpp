@@ -178,7 +178,7 @@ PutPieces ValueMaker::damaged()
     PutPieces p = random_valid();
     int32_t h[8];
     memcpy(h, ordered(p.pieces[0], 4).data(), sizeof h);
-    const int kind = h[0], precision = h[1];
+    const int kind = h[0];
     p.outcome = expect::refused;
     switch (pick(8)) {
     case 0: {
@@ -215,15 +215,16 @@ PutPieces ValueMaker::damaged()
                 p.pieces[(size_t)d] = size_field(d == 1 || bad < 0 ? bad : 65536);
         } else {
             p.pieces[1] = size_field(bad);
+            // Elements of 8 bytes or more, so that the vector is beyond the
+            // test server's memory bound and never lands in the vector cache
+            // (a cached vector of gigabytes would crowd out later requests).
+            if (bad > 0 && element_size(h[1]) < 8) h[1] = 2;
         }
         p.what = std::string("put kind ") + std::to_string(kind) + " precision " +
-                 std::to_string(precision) + " with size " + std::to_string(bad);
+                 std::to_string(h[1]) + " with size " + std::to_string(bad);
         // A matrix of this format and size with a compressed-row format id
         // goes on to its entry count; the refusal comes all the same.
         if (kind == 16 && h[2] == settings_.crs_id && bad >= 0) return damaged_crs();
-        // A vector that would fit in memory is taken: the server then waits
-        // for its elements.
-        if ((kind == 4 || kind == 8) && bad > 0) p.outcome = expect::waits;
         break;
     }
     default: return damaged_crs();

@@ -12,8 +12,7 @@
 namespace robust {
 
 // What the server must answer a put with, when it can be known.
-enum class expect { ok, refused, any, waits };
-// waits: the server may take the sizes and wait for more elements than are sent.
+enum class expect { ok, refused };
 
 struct PutPieces {
     std::vector<std::string> pieces; // sent one by one, each after an ACK
