@@ -161,6 +161,10 @@ void korva_copyout(korva_complex *destination, const korva_complex *buffer, int3
                    int32_t count);
 void korva_destroy_plan(korva_plan *plan);
 korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_t block);
+/* one pass kernel over `count` arrays `stride` elements apart, in one call */
+void korva_kernel_batch(korva_kernel kernel, korva_complex *src, korva_complex *dst,
+                        korva_complex *table, int32_t m, int32_t l, int32_t count,
+                        int32_t stride);
 /* work buffers of n elements plus a page of slack, and the start of the
  * scratch inside one for a run with the arrays a and b */
 korva_complex *korva_work_alloc(int32_t n);

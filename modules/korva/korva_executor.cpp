@@ -80,8 +80,8 @@ bool columns_pass_by_pass(korva_plan *plan, korva_complex *data)
     korva_complex *src = data, *dst = x->npass % 2 == 1 ? data : scratch;
     for (int i = 0; i < x->npass; ++i) {
         const korva_pass &p = x->pass[i];
-        for (long c = 0; c < plan->ny; ++c)
-            p.kernel(src + c * nx, dst + c * nx, x->table, p.m, p.l);
+        korva_kernel_batch(p.kernel, src, dst, x->table, p.m, p.l, plan->ny,
+                           static_cast<int32_t>(nx));
         src = dst;
         dst = dst == data ? scratch : data;
     }

@@ -49,20 +49,55 @@ PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table,
 } // namespace
 
 #ifdef KORVA_HAVE_AVX2
-#define KORVA_LOOP_CALL(name, a) (kUseAvx2 ? korva_avx2::name(a) : korva_generic::name(a))
+#define KORVA_LOOP_CALL(name, args) (kUseAvx2 ? korva_avx2::name args : korva_generic::name args)
 #else
-#define KORVA_LOOP_CALL(name, a) korva_generic::name(a)
+#define KORVA_LOOP_CALL(name, args) korva_generic::name args
 #endif
 
 #define KORVA_DEFINE_KERNEL(radix, name)                                                  \
-    static void kern_##name(const PassArgs &a) { KORVA_LOOP_CALL(name, a); }              \
+    static void kern_##name(const PassArgs &a) { KORVA_LOOP_CALL(name, (a)); }              \
     extern "C" void korva_##name(korva_complex *src, korva_complex *dst,                  \
                                  korva_complex *table, int32_t m, int32_t l)              \
     {                                                                                     \
         kern_##name(pass_args<radix>(src, dst, table, m, l));                             \
+    }                                                                                     \
+    static void batch_##name(korva_complex *src, korva_complex *dst, korva_complex *table, \
+                             int32_t m, int32_t l, long count, long stride)               \
+    {                                                                                     \
+        const PassArgs a = pass_args<radix>(src, dst, table, m, l);                       \
+        KORVA_LOOP_CALL(name##_batch, (a, count, stride));                                \
     }
 
 KORVA_PASS_LOOPS(KORVA_DEFINE_KERNEL)
+
+namespace {
+
+using Batch = void (*)(korva_complex *, korva_complex *, korva_complex *, int32_t, int32_t, long,
+                       long);
+
+struct BatchRow {
+    korva_kernel kernel;
+    Batch batch;
+};
+
+#define KORVA_BATCH_ROW(radix, name) {korva_##name, batch_##name},
+const BatchRow kBatches[] = {KORVA_PASS_LOOPS(KORVA_BATCH_ROW)};
+#undef KORVA_BATCH_ROW
+
+} // namespace
+
+extern "C" void korva_kernel_batch(korva_kernel kernel, korva_complex *src, korva_complex *dst,
+                                   korva_complex *table, int32_t m, int32_t l, int32_t count,
+                                   int32_t stride)
+{
+    for (const BatchRow &row : kBatches)
+        if (row.kernel == kernel) {
+            row.batch(src, dst, table, m, l, count, stride);
+            return;
+        }
+    for (long c = 0; c < count; ++c)
+        kernel(src + c * stride, dst + c * stride, table, m, l);
+}
 
 extern "C" {
 

@@ -25,6 +25,8 @@ struct PassArgs {
     X(8, r8_fma_n_f) X(8, r8_fma_n_b) X(8, r8_fma_o_f) X(8, r8_fma_o_b) X(8, r8_fma_u1_f)    \
     X(8, r8_fma_u1_b)
 
-#define KORVA_DECLARE_LOOP(radix, name) void name(const korva::PassArgs &a);
+#define KORVA_DECLARE_LOOP(radix, name)                                                     \
+    void name(const korva::PassArgs &a);                                                     \
+    void name##_batch(const korva::PassArgs &a, long count, long stride);
 
 #endif

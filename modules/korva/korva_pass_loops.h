@@ -426,36 +426,61 @@ template <int R> KORVA_INLINE bool whole_lines(const PassArgs &a)
     return R == 8 && (a.l * a.m) % 256 == 0;
 }
 
+// A batch runs one pass over several arrays (the columns of a matrix), all
+// of a group's columns right after its twiddles are set up; a single run is
+// a batch of one array known to the compiler.
+struct BatchArgs : PassArgs {
+    long count, stride; // arrays and their distance in complex values
+};
+
+KORVA_INLINE constexpr long columns(const PassArgs &) { return 1; }
+KORVA_INLINE constexpr long column_stride(const PassArgs &) { return 0; }
+KORVA_INLINE long columns(const BatchArgs &a) { return a.count; }
+KORVA_INLINE long column_stride(const BatchArgs &a) { return a.stride; }
+
 // One group over `count` offsets k; two butterflies in flight hide the
 // latency of the long ones without twiddles.
-template <int R, class V, int Sign, class Tw>
-KORVA_INLINE void group(const PassArgs &a, long j, long count, const Tw &tw)
+template <int R, class V, int Sign, class Tw, class A>
+KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
 {
-    const long io = R * j * a.m, oo = j * a.m;
     constexpr long run = 2 * kLanes<V>;
-    if (count % run == 0 && whole_lines<R>(a)) {
-        const Tw *const both[2] = {&tw, &tw};
-        for (long k = 0; k < count; k += run)
-            butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
-    } else {
-        const Tw *const one[1] = {&tw};
+    for (long c = 0; c < columns(a); ++c) {
+        const long shift = c * column_stride(a);
+        const long io = R * j * a.m + shift, oo = j * a.m + shift;
+        if (count % run == 0 && whole_lines<R>(a)) {
+            const Tw *const both[2] = {&tw, &tw};
+            for (long k = 0; k < count; k += run)
+                butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
+        } else {
+            const Tw *const one[1] = {&tw};
 #pragma GCC unroll 2
-        for (long k = 0; k < count; k += kLanes<V>)
-            butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
+            for (long k = 0; k < count; k += kLanes<V>)
+                butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
+        }
+    }
+}
+
+// The butterflies at io, oo (u1 groups) in every column.
+template <int R, class V, bool GL, int Sign, int P, class Tw, class A>
+KORVA_INLINE void in_columns(const A &a, long io, long oo, const Tw *const (&tw)[P])
+{
+    for (long c = 0; c < columns(a); ++c) {
+        const long shift = c * column_stride(a);
+        butterflies<R, V, GL, Sign, P>(a, io + shift, oo + shift, tw);
     }
 }
 
 // ---- the variants ----------------------------------------------------------
-template <int R, template <class, bool, int> class Tw, int Sign, class V>
-KORVA_INLINE void twiddled_groups(const PassArgs &a, long first)
+template <int R, template <class, bool, int> class Tw, int Sign, class V, class A>
+KORVA_INLINE void twiddled_groups(const A &a, long first)
 {
     for (long j = first; j < a.l; ++j)
         group<R, V, Sign>(a, j, a.m, Tw<V, false, Sign>(a, j));
 }
 
 // n: every group multiplies by its twiddles.
-template <int R, template <class, bool, int> class Tw, int Sign>
-KORVA_INLINE void variant_n(const PassArgs &a)
+template <int R, template <class, bool, int> class Tw, int Sign, class A>
+KORVA_INLINE void variant_n(const A &a)
 {
     if (a.m % 2 == 0)
         twiddled_groups<R, Tw, Sign, v4>(a, 0);
@@ -464,8 +489,8 @@ KORVA_INLINE void variant_n(const PassArgs &a)
 }
 
 // o: group 0 without twiddles, then as n.
-template <int R, template <class, bool, int> class Tw, int Sign>
-KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
+template <int R, template <class, bool, int> class Tw, int Sign, class A>
+KORVA_INLINE void variant_o(const A &a, double half_root)
 {
     if (a.m % 2 == 0) {
         group<R, v4, Sign>(a, 0, a.m, Plain<v4, Sign>(half_root));
@@ -479,37 +504,37 @@ KORVA_INLINE void variant_o(const PassArgs &a, double half_root)
 
 // u1 (m = 1): one butterfly per group; two groups to a vector when l is
 // even, two such vectors side by side when l is a multiple of four.
-template <int R, template <class, bool, int> class Tw, int Sign>
-KORVA_INLINE void variant_u1(const PassArgs &args)
+template <int R, template <class, bool, int> class Tw, int Sign, class A>
+KORVA_INLINE void variant_u1(const A &args)
 {
-    PassArgs a = args;
+    A a = args;
     a.m = 1; // the variant's precondition, made known to the compiler
     using Pair = Tw<v4, true, Sign>;
     if (a.l % 4 == 0 && whole_lines<R>(a)) {
         for (long j = 0; j < a.l; j += 4) {
             const Pair lo(a, j), hi(a, j + 2);
             const Pair *const both[2] = {&lo, &hi};
-            butterflies<R, v4, true, Sign, 2>(a, R * j, j, both);
+            in_columns<R, v4, true, Sign, 2>(a, R * j, j, both);
         }
     } else if (a.l % 2 == 0) {
         for (long j = 0; j < a.l; j += 2) {
             const Pair tw(a, j);
             const Pair *const one[1] = {&tw};
-            butterflies<R, v4, true, Sign, 1>(a, R * j, j, one);
+            in_columns<R, v4, true, Sign, 1>(a, R * j, j, one);
         }
     } else {
         using One = Tw<v2, false, Sign>;
         for (long j = 0; j < a.l; ++j) {
             const One tw(a, j);
             const One *const one[1] = {&tw};
-            butterflies<R, v2, false, Sign, 1>(a, R * j, j, one);
+            in_columns<R, v2, false, Sign, 1>(a, R * j, j, one);
         }
     }
 }
 
 // u4 (m = 4): the inner loop has a fixed trip count and is unrolled.
-template <int R, template <class, bool, int> class Tw, int Sign>
-KORVA_INLINE void variant_u4(const PassArgs &a)
+template <int R, template <class, bool, int> class Tw, int Sign, class A>
+KORVA_INLINE void variant_u4(const A &a)
 {
     for (long j = 0; j < a.l; ++j)
         group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
@@ -522,145 +547,54 @@ KORVA_INLINE double fma_half_root(const PassArgs &a) { return a.table[2 * a.m * 
 
 // Each loop works on a local copy of its arguments: stores through the
 // destination pointers then cannot alias them, so they stay in registers.
-void r4_n_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<4, Normal4, -1>(a);
-}
-void r4_n_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<4, Normal4, 1>(a);
-}
-void r4_o_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<4, Normal4, -1>(a, 0.0);
-}
-void r4_o_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<4, Normal4, 1>(a, 0.0);
-}
-void r4_u1_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<4, Normal4Derived, -1>(a);
-}
-void r4_u1_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<4, Normal4Derived, 1>(a);
-}
-void r4_u4_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u4<4, Normal4, -1>(a);
-}
-void r4_u4_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u4<4, Normal4, 1>(a);
-}
-void r4_fma_n_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<4, Fma4, -1>(a);
-}
-void r4_fma_n_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<4, Fma4, 1>(a);
-}
-void r4_fma_o_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<4, Fma4, -1>(a, 0.0);
-}
-void r4_fma_o_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<4, Fma4, 1>(a, 0.0);
-}
-void r4_fma_u1_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<4, Fma4, -1>(a);
-}
-void r4_fma_u1_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<4, Fma4, 1>(a);
-}
-void r4_fma_u4_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u4<4, Fma4, -1>(a);
-}
-void r4_fma_u4_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u4<4, Fma4, 1>(a);
-}
-void r8_n_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<8, Normal8, -1>(a);
-}
-void r8_n_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<8, Normal8, 1>(a);
-}
-void r8_o_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<8, Normal8, -1>(a, normal_half_root(a));
-}
-void r8_o_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<8, Normal8, 1>(a, normal_half_root(a));
-}
-void r8_u1_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<8, Normal8, -1>(a);
-}
-void r8_u1_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<8, Normal8, 1>(a);
-}
-void r8_fma_n_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<8, Fma8, -1>(a);
-}
-void r8_fma_n_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_n<8, Fma8, 1>(a);
-}
-void r8_fma_o_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<8, Fma8, -1>(a, fma_half_root(a));
-}
-void r8_fma_o_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_o<8, Fma8, 1>(a, fma_half_root(a));
-}
-void r8_fma_u1_f(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<8, Fma8, -1>(a);
-}
-void r8_fma_u1_b(const PassArgs &args)
-{
-    const PassArgs a = args;
-    variant_u1<8, Fma8, 1>(a);
-}
+// The batch form runs the pass on `count` arrays laid out `stride` complex
+// values apart (the columns of a matrix) in one call.
+#define KORVA_LOOP(radix, name, ...)                                                         \
+    namespace {                                                                              \
+    template <class A> KORVA_INLINE void run_##name(const A &a) { __VA_ARGS__; }             \
+    }                                                                                        \
+    void name(const PassArgs &args)                                                          \
+    {                                                                                        \
+        const PassArgs a = args;                                                             \
+        run_##name(a);                                                                       \
+    }                                                                                        \
+    void name##_batch(const PassArgs &args, long count, long stride)                         \
+    {                                                                                        \
+        BatchArgs a;                                                                         \
+        static_cast<PassArgs &>(a) = args;                                                   \
+        a.count = count;                                                                     \
+        a.stride = stride;                                                                   \
+        run_##name(a);                                                                       \
+    }
 
+KORVA_LOOP(4, r4_n_f, variant_n<4, Normal4, -1>(a))
+KORVA_LOOP(4, r4_n_b, variant_n<4, Normal4, 1>(a))
+KORVA_LOOP(4, r4_o_f, variant_o<4, Normal4, -1>(a, 0.0))
+KORVA_LOOP(4, r4_o_b, variant_o<4, Normal4, 1>(a, 0.0))
+KORVA_LOOP(4, r4_u1_f, variant_u1<4, Normal4Derived, -1>(a))
+KORVA_LOOP(4, r4_u1_b, variant_u1<4, Normal4Derived, 1>(a))
+KORVA_LOOP(4, r4_u4_f, variant_u4<4, Normal4, -1>(a))
+KORVA_LOOP(4, r4_u4_b, variant_u4<4, Normal4, 1>(a))
+KORVA_LOOP(4, r4_fma_n_f, variant_n<4, Fma4, -1>(a))
+KORVA_LOOP(4, r4_fma_n_b, variant_n<4, Fma4, 1>(a))
+KORVA_LOOP(4, r4_fma_o_f, variant_o<4, Fma4, -1>(a, 0.0))
+KORVA_LOOP(4, r4_fma_o_b, variant_o<4, Fma4, 1>(a, 0.0))
+KORVA_LOOP(4, r4_fma_u1_f, variant_u1<4, Fma4, -1>(a))
+KORVA_LOOP(4, r4_fma_u1_b, variant_u1<4, Fma4, 1>(a))
+KORVA_LOOP(4, r4_fma_u4_f, variant_u4<4, Fma4, -1>(a))
+KORVA_LOOP(4, r4_fma_u4_b, variant_u4<4, Fma4, 1>(a))
+KORVA_LOOP(8, r8_n_f, variant_n<8, Normal8, -1>(a))
+KORVA_LOOP(8, r8_n_b, variant_n<8, Normal8, 1>(a))
+KORVA_LOOP(8, r8_o_f, variant_o<8, Normal8, -1>(a, normal_half_root(a)))
+KORVA_LOOP(8, r8_o_b, variant_o<8, Normal8, 1>(a, normal_half_root(a)))
+KORVA_LOOP(8, r8_u1_f, variant_u1<8, Normal8, -1>(a))
+KORVA_LOOP(8, r8_u1_b, variant_u1<8, Normal8, 1>(a))
+KORVA_LOOP(8, r8_fma_n_f, variant_n<8, Fma8, -1>(a))
+KORVA_LOOP(8, r8_fma_n_b, variant_n<8, Fma8, 1>(a))
+KORVA_LOOP(8, r8_fma_o_f, variant_o<8, Fma8, -1>(a, fma_half_root(a)))
+KORVA_LOOP(8, r8_fma_o_b, variant_o<8, Fma8, 1>(a, fma_half_root(a)))
+KORVA_LOOP(8, r8_fma_u1_f, variant_u1<8, Fma8, -1>(a))
+KORVA_LOOP(8, r8_fma_u1_b, variant_u1<8, Fma8, 1>(a))
+
+#undef KORVA_LOOP
 #undef KORVA_INLINE
