@@ -152,6 +152,39 @@ TEST_P(EveryKernel, AgreesWithThePassFormula)
             }
 }
 
+// A batch over arrays an odd number of elements apart (so half of them are
+// not 32-byte aligned) gives what the kernel gives on each array alone.
+TEST_P(EveryKernel, BatchEqualsSeparateRuns)
+{
+    const Kernel &kernel = GetParam();
+    constexpr long kArrays = 3;
+    for (long m : kernel.admissible_m())
+        for (long l : {1L, 2L, 4L}) {
+            SCOPED_TRACE("m = " + std::to_string(m) + " l = " + std::to_string(l));
+            const long n = kernel.radix * l * m, stride = n + 1;
+            std::vector<Complex> table = table_for(kernel, n);
+            const Signal src = random_signal(kArrays * stride, n + l);
+            Signal expected = src, dst = src; // the gaps keep their values
+            auto *s = reinterpret_cast<korva_complex *>(const_cast<Complex *>(src.data()));
+            auto *e = reinterpret_cast<korva_complex *>(expected.data());
+            auto *d = reinterpret_cast<korva_complex *>(dst.data());
+            auto *t = reinterpret_cast<korva_complex *>(table.data());
+            const auto m32 = static_cast<int32_t>(m), l32 = static_cast<int32_t>(l);
+            for (long c = 0; c < kArrays; ++c)
+                kernel.entry(s + c * stride, e + c * stride, t, m32, l32);
+            korva_kernel_batch(kernel.entry, s, d, t, m32, l32, kArrays,
+                               static_cast<int32_t>(stride));
+            EXPECT_LT(relative_difference(dst, expected), 4e-16);
+            if (l == 1) {
+                Signal data = src;
+                auto *p = reinterpret_cast<korva_complex *>(data.data());
+                korva_kernel_batch(kernel.entry, p, p, t, m32, l32, kArrays,
+                                   static_cast<int32_t>(stride));
+                EXPECT_LT(relative_difference(data, expected), 4e-16) << "in place";
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(kKernels),
                          [](const testing::TestParamInfo<Kernel> &info) {
                              return std::string(info.param.name);
