@@ -2,6 +2,7 @@
 // handler.
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -128,6 +129,11 @@ int frontend(void)
             sock = accept(fd, nullptr, nullptr);
         } while (sock < 0 && errno == EINTR);
         if (sock < 0) continue;
+        // Replies go out in several small sends (a reply block, then a length,
+        // then the data); without this each one waits for the client's
+        // delayed acknowledgement.
+        int no_delay = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
         client_fd = sock;
         result = cmd_loop(sock);
         close_connection(sock);
