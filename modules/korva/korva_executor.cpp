@@ -64,37 +64,57 @@ constexpr long kWholeMatrix = 1 << 11; // elements
 
 bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeMatrix; }
 
-// The columns of a small matrix go pass by pass: every column through one
-// kernel before the next, the whole-matrix scratch of the row plan holding
-// the columns between passes. Short columns then cost a kernel call each
-// pass instead of a full in-place run each. The passes alternate as in an
-// in-place run, the first one in place when their count is odd.
-bool columns_pass_by_pass(korva_plan *plan, korva_complex *data)
+// Columns go pass by pass in blocks: every column of a block through one
+// kernel before the next pass, a scratch array holding the block between
+// passes. Short columns then cost a share of a kernel call each pass instead
+// of a full in-place run each. The passes alternate as in an in-place run,
+// the first one in place when their count is odd.
+void columns_pass_by_pass(const korva_plan_1d *x, korva_complex *block, korva_complex *scratch,
+                          long columns)
 {
-    const korva_plan_1d *x = plan->plan_x;
-    if (plan->plan_rows == nullptr || x->log2n < 2 ||
-        !rows_without_copies(plan->nx, plan->ny, plan->ld))
-        return false;
-    korva_complex *scratch = korva_place_scratch(plan->plan_rows->work, data, data);
-    const long nx = plan->nx;
-    korva_complex *src = data, *dst = x->npass % 2 == 1 ? data : scratch;
+    korva_complex *src = block, *dst = x->npass % 2 == 1 ? block : scratch;
     for (int i = 0; i < x->npass; ++i) {
         const korva_pass &p = x->pass[i];
-        korva_kernel_batch(p.kernel, src, dst, x->table, p.m, p.l, plan->ny,
-                           static_cast<int32_t>(nx));
+        korva_kernel_batch(p.kernel, src, dst, x->table, p.m, p.l,
+                           static_cast<int32_t>(columns), x->n);
         src = dst;
-        dst = dst == data ? scratch : data;
+        dst = dst == block ? scratch : block;
     }
-    return true;
+}
+
+// Columns to a block when the matrix is too large to go whole: at most
+// eight (a work buffer has room for a block of rows of the longer dimension)
+// and no more than keep the block and its scratch in the first-level cache.
+// A single column runs best on its own.
+constexpr long kColumnBlock = 8;
+static_assert(kColumnBlock <= kRowBlock, "a work buffer holds a block of rows");
+constexpr long kColumnBlockElements = 1024;
+
+long column_block(long nx)
+{
+    const long fit = kColumnBlockElements / nx;
+    return fit < kColumnBlock ? fit : kColumnBlock;
 }
 
 void columns_in_place(korva_plan *plan, korva_complex *data)
 {
-    if (columns_pass_by_pass(plan, data))
-        return;
+    korva_plan_1d *x = plan->plan_x;
+    const long nx = plan->nx, ny = plan->ny;
+    if (x->log2n >= 2 && plan->ld == nx) {
+        // A small matrix goes whole through the row plan's whole-matrix scratch.
+        const bool whole = plan->plan_rows != nullptr && rows_without_copies(nx, ny, nx);
+        const long block = whole ? ny : column_block(nx);
+        if (block >= 2) {
+            korva_complex *scratch =
+                korva_place_scratch(whole ? plan->plan_rows->work : plan->work[0], data, data);
+            for (long c = 0; c < ny; c += block)
+                columns_pass_by_pass(x, data + c * nx, scratch, ny - c < block ? ny - c : block);
+            return;
+        }
+    }
     korva_complex *scratch = korva_place_scratch(plan->work[0], data, data);
-    for (long c = 0; c < plan->ny; ++c)
-        korva_execute_inplace_dft_1d(plan->plan_x, data + c * plan->ld, scratch);
+    for (long c = 0; c < ny; ++c)
+        korva_execute_inplace_dft_1d(x, data + c * plan->ld, scratch);
 }
 
 void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
