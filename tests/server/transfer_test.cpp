@@ -2,6 +2,8 @@
 // settings, and what happens to puts that cannot be received.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "velm_test_server.h"
@@ -200,9 +202,8 @@ TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
         c.handshake();
         ASSERT_EQ(c.put("x", velmtest::vector_double({7, 8})), "200 OK\n");
     }
-    const std::vector<BadPut> cases = {
+    std::vector<BadPut> cases = {
         {"negative length", 4, 2, {-1}},
-        {"huge length", 4, 8, {0x7fffffff}},
         {"unknown kind", 64, 2, {}},
         {"range kind", 2, 16, {}},
         {"unknown precision", 4, 3, {2}},
@@ -212,6 +213,11 @@ TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
         {"overflowing extents", 32, 8, {0x7fffffff, 0x7fffffff, 0x7fffffff}},
         {"matrix without formats", 16, 2, {2, 2}},
     };
+    // The longest double complex vector a size field can give (32 GiB) is
+    // refused only where it exceeds physical memory.
+    const double longest = 16.0 * 0x7fffffff;
+    if ((double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE) < longest)
+        cases.push_back({"huge length", 4, 8, {0x7fffffff}});
     for (const BadPut &b : cases) {
         Connection c(server.port());
         c.handshake();
