@@ -33,6 +33,7 @@ int usage(const char *program) {
 
 bool parse_command_line(int argc, char **argv, command_line &cl) {
   int c;
+  opterr = 0;  // the usage line is the only complaint
   while ((c = getopt(argc, argv, "Cv")) != -1) {
     switch (c) {
       case 'C': cl.cosine = true; break;

@@ -140,7 +140,7 @@ struct error_case {
   const char *label;
   std::vector<std::string> args;  // "@" + name: a file of the matrix folder
   const char *out;                // the whole of standard output, or the usage
-  const char *err_contains;
+  const char *err_contains;       // "": nothing on standard error
 };
 
 class Errors : public testing::TestWithParam<error_case> {};
@@ -161,7 +161,10 @@ TEST_P(Errors, ExitWithMinusOne) {
   const std::string expected =
       std::string(c.out) == "usage" ? "Usage: " + std::string(MTXBENCH_PATH) + usage_text : c.out;
   EXPECT_EQ(r.out, expected);
-  EXPECT_NE(r.err.find(c.err_contains), std::string::npos) << r.err;
+  if (*c.err_contains == '\0')
+    EXPECT_EQ(r.err, "");
+  else
+    EXPECT_NE(r.err.find(c.err_contains), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         error_case{"no_file_name", {}, "usage", ""},
         error_case{"only_options", {"-v", "-C"}, "usage", ""},
-        error_case{"unknown_option", {"-x", "@LFAT5.mtx"}, "usage", "invalid option"},
+        error_case{"unknown_option", {"-x", "@LFAT5.mtx"}, "usage", ""},
         error_case{"lis_options_without_separator", {"@LFAT5.mtx", "-i", "cg"}, "usage", ""},
         error_case{"missing_file", {"/nonexistent/matrix.mtx"}, "",
                    "/nonexistent/matrix.mtx: No such file or directory"},
