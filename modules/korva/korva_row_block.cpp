@@ -19,8 +19,14 @@ int log2_of(int32_t power_of_two)
     return k;
 }
 
-bool share_or_build_table(korva_plan_1d *plan)
+// Row plans register their tables under keys of their own: a transform of
+// n * block points made for a matrix is no plan of that length, and a vector
+// of that length planned later builds and announces its table as the first.
+constexpr int32_t kRowTableKey = 0x100;
+
+bool share_or_build_table(korva_plan_1d *plan, int32_t type)
 {
+    plan->table_type = type + kRowTableKey;
     plan->table = korva_table_alloc(plan->n, plan->table_type);
     if (plan->table != nullptr)
         return true;
@@ -28,7 +34,7 @@ bool share_or_build_table(korva_plan_1d *plan)
         static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
     if (plan->table == nullptr)
         return false;
-    korva_table_types[plan->table_type].fill(plan);
+    korva_table_types[type].fill(plan);
     if (korva_table_add(plan->n, plan->table_type, plan->table) == nullptr) {
         korva_free(plan->table);
         return false;
@@ -57,9 +63,8 @@ extern "C" korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_
     plan->flags = rows->flags | KORVA_INPLACE;
     plan->sign = rows->sign;
     plan->map = rows->map;
-    plan->table_type = rows->table_type;
     plan->kset = rows->kset;
-    if (!share_or_build_table(plan)) {
+    if (!share_or_build_table(plan, rows->table_type)) {
         std::free(plan->pass);
         std::free(plan);
         return nullptr;

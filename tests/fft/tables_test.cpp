@@ -86,6 +86,24 @@ TEST(Tables, PlansOfOneLengthShareATableThatOutlivesTheFirst)
     EXPECT_EQ(korva_table_alloc(n, 1), nullptr) << "the last plan frees the table";
 }
 
+TEST(Tables, MatrixPlansLeaveTheFirstVectorPlanOfALengthItsOwnTable)
+{
+    // The rows of an 8 x 8 matrix go through the engine as one transform of
+    // 64 points; a vector of 64 points planned afterwards is still the
+    // first plan of its length.
+    Signal a(64), b(64), in(64), out(64);
+    korva_plan *matrix = korva_plan_dft_2d(8, 8, 8, as_korva(a), as_korva(b), -1,
+                                           KORVA_ESTIMATE | KORVA_PRESERVE_INPUT);
+    ASSERT_NE(matrix, nullptr);
+    CaptureStdout();
+    korva_plan *vector = korva_plan_dft_1d(64, as_korva(in), as_korva(out), -1,
+                                           KORVA_ESTIMATE | KORVA_VERBOSE);
+    EXPECT_EQ(GetCapturedStdout().find("Using shared table."), std::string::npos);
+    korva_destroy_plan(vector);
+    korva_destroy_plan(matrix);
+    EXPECT_EQ(korva_table_alloc(64, 1), nullptr) << "both plans released their tables";
+}
+
 TEST(Tables, RegistryCountsReferences)
 {
     const int32_t n = 1 << 20; // a key no plan uses here
