@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lis.h"
 #include "mmio.h"
+#include "poisson.h"
 
 namespace {
 
@@ -29,26 +31,9 @@ struct crs {
 };
 
 crs poisson(int m) {
-  crs A;
-  A.name = "poisson " + std::to_string(m) + "x" + std::to_string(m);
-  A.n = m * m;
-  A.col.reserve(5 * static_cast<std::size_t>(A.n));
-  A.val.reserve(A.col.capacity());
-  auto add = [&](int j, double v) {
-    A.col.push_back(j);
-    A.val.push_back(v);
-  };
-  for (int gy = 0; gy < m; ++gy)
-    for (int gx = 0; gx < m; ++gx) {
-      const int i = gy * m + gx;
-      if (gy > 0) add(i - m, -1.0);
-      if (gx > 0) add(i - 1, -1.0);
-      add(i, 4.0);
-      if (gx + 1 < m) add(i + 1, -1.0);
-      if (gy + 1 < m) add(i + m, -1.0);
-      A.ptr.push_back(static_cast<int>(A.col.size()));
-    }
-  return A;
+  velmbench::poisson_crs P = velmbench::poisson_2d(m);
+  return {"poisson " + std::to_string(m) + "x" + std::to_string(m), m * m, std::move(P.row_ptr),
+          std::move(P.col_idx), std::move(P.values)};
 }
 
 // 494_bus, rows sorted by column as Eigen keeps them; empty when absent.

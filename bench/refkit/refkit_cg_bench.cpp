@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ovi_kit.h"
+#include "poisson.h"
 #include "wtime.h"
 
 namespace {
@@ -28,28 +30,9 @@ struct Crs {
   std::vector<int> col_idx;
 };
 
-// -u(i-1,j) - u(i,j-1) + 4u(i,j) - u(i,j+1) - u(i+1,j), rows in grid order,
-// columns ascending within each row.
 Crs poisson_2d(int m) {
-  Crs A;
-  A.n = m * m;
-  A.values.reserve(5 * static_cast<size_t>(A.n));
-  A.col_idx.reserve(5 * static_cast<size_t>(A.n));
-  auto add = [&](int column, double value) {
-    A.col_idx.push_back(column);
-    A.values.push_back(value);
-  };
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < m; ++j) {
-      const int row = i * m + j;
-      if (i > 0) add(row - m, -1.0);
-      if (j > 0) add(row - 1, -1.0);
-      add(row, 4.0);
-      if (j < m - 1) add(row + 1, -1.0);
-      if (i < m - 1) add(row + m, -1.0);
-      A.row_ptr.push_back(static_cast<int>(A.values.size()));
-    }
-  return A;
+  velmbench::poisson_crs P = velmbench::poisson_2d(m);
+  return {m * m, std::move(P.values), std::move(P.row_ptr), std::move(P.col_idx)};
 }
 
 std::vector<double> row_sums(const Crs &A) {

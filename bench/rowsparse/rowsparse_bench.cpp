@@ -17,10 +17,12 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/registry.h"
 #include "mmio.h"
+#include "poisson.h"
 #include "velm/crs_record.h"
 #include "velm/velm.h"
 
@@ -34,23 +36,8 @@ struct Crs {
 
 Crs poisson_2d(int m)
 {
-    Crs A;
-    A.rows = A.cols = m * m;
-    auto add = [&](int column, double value) {
-        A.col_idx.push_back(column);
-        A.values.push_back(value);
-    };
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j) {
-            const int row = i * m + j;
-            if (i > 0) add(row - m, -1.0);
-            if (j > 0) add(row - 1, -1.0);
-            add(row, 4.0);
-            if (j < m - 1) add(row + 1, -1.0);
-            if (i < m - 1) add(row + m, -1.0);
-            A.row_ptr.push_back((int)A.values.size());
-        }
-    return A;
+    velmbench::poisson_crs P = velmbench::poisson_2d(m);
+    return {m * m, m * m, std::move(P.row_ptr), std::move(P.col_idx), std::move(P.values)};
 }
 
 // A Matrix Market file with every row sorted by column; empty on failure.
