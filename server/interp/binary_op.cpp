@@ -488,11 +488,11 @@ velm_object *do_binary_op(int op, value *left, value *right)
         if (matrix_checks_pass(op, l.object, r.object)) {
             impl.reset(look_up(op, l.object, r.object));
             // No row takes this pair of formats: look once more after
-            // bringing both to one format.
+            // bringing both to one format (the shapes, checked above, stay).
             if (!impl && l.object->format_id != r.object->format_id) {
                 if (!convert_to_common_format(l, r))
                     return fail();
-                impl.reset(binary_op_matrix_matrix(op, l.object, r.object));
+                impl.reset(look_up(op, l.object, r.object));
             }
         }
     } else {
