@@ -142,6 +142,26 @@ int store_result(module_arg *argv, velm_object *C)
     return 0;
 }
 
+// An entry-by-entry product or quotient: only paired entries are kept, each
+// through combine(a, b).
+template <class Combine>
+int store_paired(module_arg *argv, const velm_object *A, const velm_object *B, Combine combine)
+{
+    const crs_record *a = record_of(A), *b = record_of(B);
+    const int32_t rows = rows_of(A);
+    crs_record *out = guarded("rowsparse_op", static_cast<crs_record *>(nullptr), [&] {
+        return record_from_counts(A->precision, rows, a, b, false, false);
+    });
+    if (!out) return -1;
+    for_precision(A->precision, __LINE__, 0, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        auto none = [](T v) { return v; };
+        fill_merged<T>(out, rows, a, b, combine, none, none, false, false);
+        return 0;
+    });
+    return store_result(argv, new_crs_matrix(A->precision, A->format_id, rows, cols_of(A), out));
+}
+
 } // namespace
 
 extern "C" VELM_EXPORT int velm_crs_add_matrix_matrix(int, module_arg *argv)
@@ -167,20 +187,7 @@ extern "C" VELM_EXPORT int velm_crs_mul_matrix_elementwise(int, module_arg *argv
 {
     const velm_object *A = argv[0].object, *B = argv[1].object;
     printf("velm_crs_mul_matrix_elementwise(0x%lx, 0x%lx)\n", address(A), address(B));
-    const crs_record *a = record_of(A), *b = record_of(B);
-    const int32_t rows = rows_of(A);
-    crs_record *out = guarded("rowsparse_op", static_cast<crs_record *>(nullptr), [&] {
-        return record_from_counts(A->precision, rows, a, b, false, false);
-    });
-    if (!out) return -1;
-    for_precision(A->precision, __LINE__, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        auto none = [](T v) { return v; };
-        fill_merged<T>(
-            out, rows, a, b, [](T x, T y) { return times(y, x); }, none, none, false, false);
-        return 0;
-    });
-    return store_result(argv, new_crs_matrix(A->precision, A->format_id, rows, cols_of(A), out));
+    return store_paired(argv, A, B, [](auto x, auto y) { return times(y, x); });
 }
 
 extern "C" VELM_EXPORT int velm_crs_div_matrix_elementwise(int, module_arg *argv)
@@ -198,18 +205,7 @@ extern "C" VELM_EXPORT int velm_crs_div_matrix_elementwise(int, module_arg *argv
         report("velm_crs_div_matrix_elementwise: %s\n", fault);
         return -1;
     }
-    crs_record *out = guarded("rowsparse_op", static_cast<crs_record *>(nullptr), [&] {
-        return record_from_counts(A->precision, rows, a, b, false, false);
-    });
-    if (!out) return -1;
-    for_precision(A->precision, __LINE__, 0, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        auto none = [](T v) { return v; };
-        fill_merged<T>(
-            out, rows, a, b, [](T x, T y) { return quotient(x, y); }, none, none, false, false);
-        return 0;
-    });
-    return store_result(argv, new_crs_matrix(A->precision, A->format_id, rows, cols_of(A), out));
+    return store_paired(argv, A, B, [](auto x, auto y) { return quotient(x, y); });
 }
 
 extern "C" VELM_EXPORT int velm_crs_add_dense_matrix(int, module_arg *argv)
