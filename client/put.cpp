@@ -61,7 +61,7 @@ bool send_acked_array(const void *data, std::size_t bytes)
 }
 
 // The pieces between the header and the element array.
-bool send_sizes(const client_object &obj)
+bool send_sizes(const client_object &obj, MatrixFormat format)
 {
     switch (obj.kind) {
     case VELM_KIND_SCALAR:
@@ -71,7 +71,7 @@ bool send_sizes(const client_object &obj)
         return send_acked_size(obj.vector_length);
     case VELM_KIND_MATRIX:
         if (!send_acked_size(obj.rows) || !send_acked_size(obj.cols)) return false;
-        switch (matrix_format_of(obj.format_name)) {
+        switch (format) {
         case MatrixFormat::crs:
             return send_acked_size(obj.nnz) &&
                    send_acked_array(obj.row_ptr, (std::size_t(obj.rows) + 1) * 4) &&
@@ -97,7 +97,8 @@ int put(const char *name, client_object &obj)
         report_impossible_case(__LINE__);
         return -1;
     }
-    auto count = element_count(shape_of(obj));
+    const Shape shape = shape_of(obj);
+    auto count = element_count(shape);
     auto bytes = count ? byte_count(*count, element_size) : std::nullopt;
     if (!bytes) {
         std::fprintf(stderr, "Error: negative or too large size in put of \"%s\"\n", name);
@@ -110,7 +111,7 @@ int put(const char *name, client_object &obj)
     object_header header;
     std::memcpy(&header, &obj, sizeof header);
     if (!recv_ack() || !send_bytes(&header, sizeof header) || !recv_ack()) return -1;
-    if (!send_sizes(obj) || !send_bytes(obj.data, *bytes)) return -1;
+    if (!send_sizes(obj, shape.format) || !send_bytes(obj.data, *bytes)) return -1;
     return recv_accepting_reply("put data") ? 0 : -1;
 }
 
