@@ -87,9 +87,7 @@ int assign_matrix(velm_object *target, clist **lists, int count, velm_object *so
 int assign_elements(velm_object *target, clist **lists, int count, velm_object *source,
                     modifier *mod)
 {
-    if (source->kind == VELM_KIND_MATRIX)
-        return assign_matrix(target, lists, count, source, mod);
-    if (target->kind == VELM_KIND_MATRIX)
+    if (source->kind == VELM_KIND_MATRIX || target->kind == VELM_KIND_MATRIX)
         return assign_matrix(target, lists, count, source, mod);
     return do_assign_vector(target, lists, count, source, mod);
 }
