@@ -54,7 +54,7 @@ function(velm_add_module)
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
     BUILD_RPATH "$ORIGIN;$ORIGIN/formats;$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN;$ORIGIN/formats;$ORIGIN/..")
-  target_link_libraries(${M_NAME} PRIVATE velm_module_api ${M_LIBS})
+  target_link_libraries(${M_NAME} PRIVATE velm_module_api velm_diag ${M_LIBS})
   # Unresolved velm_* symbols are the server's; allow them at link time.
   target_link_options(${M_NAME} PRIVATE -Wl,--allow-shlib-undefined)
   velm_warnings(${M_NAME})

@@ -4,25 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "velm/diag.h"
+
 namespace arith {
 
-namespace {
-
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
-} // namespace
+using velm::address;
 
 void report(const char *format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    velm::vreport_from(module_name, format, args);
     va_end(args);
-    fprintf(stderr, "%s: %s\n", module_name, text);
 }
 
 void trace(const char *name, const velm_object *a)

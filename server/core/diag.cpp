@@ -1,26 +1,8 @@
 #include "core/diag.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "velm/object_header.h"
 
 namespace velm {
-
-void error(const char *format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    fprintf(stderr, "Error: %s\n", text);
-}
-
-void trap(const char *unit, int line)
-{
-    fprintf(stderr, "*** should not reach here (%s, line %d)\n", unit, line);
-}
 
 const char *kind_name(int kind)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "velm/diag.h"
 #include "velm/velm.h"
 
 namespace array {
@@ -15,10 +16,7 @@ void set_dense_format_id(int id);
 // Prints "array: <message>\n" on standard error.
 void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-inline unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
+using velm::address;
 
 inline dense_storage *storage_of(const velm_object *matrix)
 {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dense_format.h"
+#include "velm/diag.h"
 
 namespace array {
 
@@ -24,12 +25,10 @@ void set_dense_format_id(int id)
 
 void report(const char *format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    velm::vreport_from("array", format, args);
     va_end(args);
-    fprintf(stderr, "array: %s\n", text);
 }
 
 int64_t element_count(int precision, int64_t rows, int64_t cols)

@@ -6,17 +6,15 @@
 #include <new>
 
 #include "velm/crs_record.h"
+#include "velm/diag.h"
 #include "velm_elements/element_types.h"
 
 namespace rowsparse {
 
-// "*** should not reach here (unit, line N)" on standard error.
-void trap(const char *unit, int line);
-
-// A formatted line on standard error, written exactly as given.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-inline unsigned long address(const void *p) { return (unsigned long)(uintptr_t)p; }
+// The trap line, a message written exactly as given, and trace addresses.
+using velm::address;
+using velm::report;
+using velm::trap;
 
 inline crs_record *record_of(const velm_object *matrix)
 {

@@ -1,27 +1,11 @@
-// Messages, limits and format tests shared by the module's units.
+// Limits and format tests shared by the module's units.
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstring>
 
 #include "rowsparse_internal.h"
 
 namespace rowsparse {
-
-void trap(const char *unit, int line)
-{
-    fprintf(stderr, "*** should not reach here (%s, line %d)\n", unit, line);
-}
-
-void report(const char *format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    fputs(text, stderr);
-}
 
 int64_t max_bytes()
 {

@@ -289,6 +289,21 @@ VELM_EXPORT void var_add(const char *name, velm_object *object);
 VELM_EXPORT velm_object *var_get(const char *name);
 VELM_EXPORT void var_free(const char *name);
 
+/* ---- memory policy --------------------------------------------------- */
+/* Every allocation whose size comes from outside (the wire, a file, a
+ * program) asks the server first. velm_memory_admit(bytes, what) is 1 when
+ * bytes more may be allocated now: the request fits in the memory the machine
+ * has available at this moment less a reserve, and what the server holds
+ * together stays within VELM_MEMORY_LIMIT. Otherwise, and for a negative
+ * size, it prints "Error: out of memory (%s: %lld bytes)\n" with what and
+ * returns 0. velm_malloc and velm_calloc allocate behind that check (null
+ * after the message, also when the allocation itself fails; never null for
+ * 0 bytes); release with free(). velm_calloc refuses a product that
+ * overflows. */
+VELM_EXPORT int velm_memory_admit(int64_t bytes, const char *what);
+VELM_EXPORT void *velm_malloc(int64_t bytes, const char *what);
+VELM_EXPORT void *velm_calloc(int64_t count, int64_t size, const char *what);
+
 /* ---- clock ----------------------------------------------------------- */
 VELM_EXPORT double velm_wtime(void);
 

@@ -1,0 +1,144 @@
+// BLAS by value: each wrapper hands its value arguments to the Fortran
+// routine by address. The routines are declared here in their Fortran
+// calling form (every argument by reference, gfortran's hidden CHARACTER
+// lengths as size_t values at the end).
+#include <cstddef>
+
+#include "velm/blas_dumb.h"
+
+using fint = int32_t;
+
+extern "C" {
+void scopy_(const fint *, const float *, const fint *, float *, const fint *);
+void dcopy_(const fint *, const double *, const fint *, double *, const fint *);
+void ccopy_(const fint *, const void *, const fint *, void *, const fint *);
+void zcopy_(const fint *, const void *, const fint *, void *, const fint *);
+void saxpy_(const fint *, const float *, const float *, const fint *, float *, const fint *);
+void daxpy_(const fint *, const double *, const double *, const fint *, double *, const fint *);
+void caxpy_(const fint *, const void *, const void *, const fint *, void *, const fint *);
+void zaxpy_(const fint *, const void *, const void *, const fint *, void *, const fint *);
+void sgemv_(const char *, const fint *, const fint *, const float *, const float *, const fint *,
+            const float *, const fint *, const float *, float *, const fint *, size_t);
+void dgemv_(const char *, const fint *, const fint *, const double *, const double *,
+            const fint *, const double *, const fint *, const double *, double *, const fint *,
+            size_t);
+void cgemv_(const char *, const fint *, const fint *, const void *, const void *, const fint *,
+            const void *, const fint *, const void *, void *, const fint *, size_t);
+void zgemv_(const char *, const fint *, const fint *, const void *, const void *, const fint *,
+            const void *, const fint *, const void *, void *, const fint *, size_t);
+void sgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const float *,
+            const float *, const fint *, const float *, const fint *, const float *, float *,
+            const fint *, size_t);
+void dgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const double *,
+            const double *, const fint *, const double *, const fint *, const double *, double *,
+            const fint *, size_t);
+void cgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
+            const void *, const fint *, const void *, const fint *, const void *, void *,
+            const fint *, size_t);
+void zgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
+            const void *, const fint *, const void *, const fint *, const void *, void *,
+            const fint *, size_t);
+float sdot_(const fint *, const float *, const fint *, const float *, const fint *);
+double ddot_(const fint *, const double *, const fint *, const double *, const fint *);
+}
+
+namespace {
+constexpr size_t one_char = 1;
+}
+
+extern "C" {
+
+void call_scopy(fint n, const float *x, fint incx, float *y, fint incy)
+{
+    scopy_(&n, x, &incx, y, &incy);
+}
+void call_dcopy(fint n, const double *x, fint incx, double *y, fint incy)
+{
+    dcopy_(&n, x, &incx, y, &incy);
+}
+void call_ccopy(fint n, const void *x, fint incx, void *y, fint incy)
+{
+    ccopy_(&n, x, &incx, y, &incy);
+}
+void call_zcopy(fint n, const void *x, fint incx, void *y, fint incy)
+{
+    zcopy_(&n, x, &incx, y, &incy);
+}
+
+void call_saxpy(fint n, float alpha, const float *x, fint incx, float *y, fint incy)
+{
+    saxpy_(&n, &alpha, x, &incx, y, &incy);
+}
+void call_daxpy(fint n, double alpha, const double *x, fint incx, double *y, fint incy)
+{
+    daxpy_(&n, &alpha, x, &incx, y, &incy);
+}
+void call_caxpy(fint n, const void *alpha, const void *x, fint incx, void *y, fint incy)
+{
+    caxpy_(&n, alpha, x, &incx, y, &incy);
+}
+void call_zaxpy(fint n, const void *alpha, const void *x, fint incx, void *y, fint incy)
+{
+    zaxpy_(&n, alpha, x, &incx, y, &incy);
+}
+
+void call_sgemv(int trans, fint m, fint n, float alpha, const float *a, fint lda, const float *x,
+                fint incx, float beta, float *y, fint incy)
+{
+    const char t = (char)trans;
+    sgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, one_char);
+}
+void call_dgemv(int trans, fint m, fint n, double alpha, const double *a, fint lda,
+                const double *x, fint incx, double beta, double *y, fint incy)
+{
+    const char t = (char)trans;
+    dgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, one_char);
+}
+void call_cgemv(int trans, fint m, fint n, const void *alpha, const void *a, fint lda,
+                const void *x, fint incx, const void *beta, void *y, fint incy)
+{
+    const char t = (char)trans;
+    cgemv_(&t, &m, &n, alpha, a, &lda, x, &incx, beta, y, &incy, one_char);
+}
+void call_zgemv(int trans, fint m, fint n, const void *alpha, const void *a, fint lda,
+                const void *x, fint incx, const void *beta, void *y, fint incy)
+{
+    const char t = (char)trans;
+    zgemv_(&t, &m, &n, alpha, a, &lda, x, &incx, beta, y, &incy, one_char);
+}
+
+void call_sgbmv(int trans, fint m, fint n, fint kl, fint ku, float alpha, const float *a,
+                fint lda, const float *x, fint incx, float beta, float *y, fint incy)
+{
+    const char t = (char)trans;
+    sgbmv_(&t, &m, &n, &kl, &ku, &alpha, a, &lda, x, &incx, &beta, y, &incy, one_char);
+}
+void call_dgbmv(int trans, fint m, fint n, fint kl, fint ku, double alpha, const double *a,
+                fint lda, const double *x, fint incx, double beta, double *y, fint incy)
+{
+    const char t = (char)trans;
+    dgbmv_(&t, &m, &n, &kl, &ku, &alpha, a, &lda, x, &incx, &beta, y, &incy, one_char);
+}
+void call_cgbmv(int trans, fint m, fint n, fint kl, fint ku, const void *alpha, const void *a,
+                fint lda, const void *x, fint incx, const void *beta, void *y, fint incy)
+{
+    const char t = (char)trans;
+    cgbmv_(&t, &m, &n, &kl, &ku, alpha, a, &lda, x, &incx, beta, y, &incy, one_char);
+}
+void call_zgbmv(int trans, fint m, fint n, fint kl, fint ku, const void *alpha, const void *a,
+                fint lda, const void *x, fint incx, const void *beta, void *y, fint incy)
+{
+    const char t = (char)trans;
+    zgbmv_(&t, &m, &n, &kl, &ku, alpha, a, &lda, x, &incx, beta, y, &incy, one_char);
+}
+
+float call_sdot(fint n, const float *x, fint incx, const float *y, fint incy)
+{
+    return sdot_(&n, x, &incx, y, &incy);
+}
+double call_ddot(fint n, const double *x, fint incx, const double *y, fint incy)
+{
+    return ddot_(&n, x, &incx, y, &incy);
+}
+
+}

@@ -1,0 +1,239 @@
+// LAPACK by value: each wrapper hands its value arguments to the Fortran
+// routine by address, with gfortran's hidden CHARACTER lengths (size_t, one
+// per character argument) at the end.
+#include <cstddef>
+
+#include "velm/lapack_dumb.h"
+
+using fint = int32_t;
+
+extern "C" {
+void sgetrf_(const fint *, const fint *, float *, const fint *, fint *, fint *);
+void dgetrf_(const fint *, const fint *, double *, const fint *, fint *, fint *);
+void cgetrf_(const fint *, const fint *, void *, const fint *, fint *, fint *);
+void zgetrf_(const fint *, const fint *, void *, const fint *, fint *, fint *);
+void sgetrs_(const char *, const fint *, const fint *, const float *, const fint *, const fint *,
+             float *, const fint *, fint *, size_t);
+void dgetrs_(const char *, const fint *, const fint *, const double *, const fint *, const fint *,
+             double *, const fint *, fint *, size_t);
+void cgetrs_(const char *, const fint *, const fint *, const void *, const fint *, const fint *,
+             void *, const fint *, fint *, size_t);
+void zgetrs_(const char *, const fint *, const fint *, const void *, const fint *, const fint *,
+             void *, const fint *, fint *, size_t);
+void sgecon_(const char *, const fint *, const float *, const fint *, const float *, float *,
+             float *, fint *, fint *, size_t);
+void dgecon_(const char *, const fint *, const double *, const fint *, const double *, double *,
+             double *, fint *, fint *, size_t);
+void cgecon_(const char *, const fint *, const void *, const fint *, const float *, float *,
+             void *, float *, fint *, size_t);
+void zgecon_(const char *, const fint *, const void *, const fint *, const double *, double *,
+             void *, double *, fint *, size_t);
+void sgbtrf_(const fint *, const fint *, const fint *, const fint *, float *, const fint *,
+             fint *, fint *);
+void dgbtrf_(const fint *, const fint *, const fint *, const fint *, double *, const fint *,
+             fint *, fint *);
+void cgbtrf_(const fint *, const fint *, const fint *, const fint *, void *, const fint *,
+             fint *, fint *);
+void zgbtrf_(const fint *, const fint *, const fint *, const fint *, void *, const fint *,
+             fint *, fint *);
+void sgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const float *,
+             const fint *, const fint *, float *, const fint *, fint *, size_t);
+void dgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const double *,
+             const fint *, const fint *, double *, const fint *, fint *, size_t);
+void cgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
+             const fint *, const fint *, void *, const fint *, fint *, size_t);
+void zgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
+             const fint *, const fint *, void *, const fint *, fint *, size_t);
+void sgbcon_(const char *, const fint *, const fint *, const fint *, const float *, const fint *,
+             const fint *, const float *, float *, float *, fint *, fint *, size_t);
+void dgbcon_(const char *, const fint *, const fint *, const fint *, const double *, const fint *,
+             const fint *, const double *, double *, double *, fint *, fint *, size_t);
+void cgbcon_(const char *, const fint *, const fint *, const fint *, const void *, const fint *,
+             const fint *, const float *, float *, void *, float *, fint *, size_t);
+void zgbcon_(const char *, const fint *, const fint *, const fint *, const void *, const fint *,
+             const fint *, const double *, double *, void *, double *, fint *, size_t);
+void sgesvd_(const char *, const char *, const fint *, const fint *, float *, const fint *,
+             float *, float *, const fint *, float *, const fint *, float *, const fint *, fint *,
+             size_t, size_t);
+void dgesvd_(const char *, const char *, const fint *, const fint *, double *, const fint *,
+             double *, double *, const fint *, double *, const fint *, double *, const fint *,
+             fint *, size_t, size_t);
+void cgesvd_(const char *, const char *, const fint *, const fint *, void *, const fint *,
+             float *, void *, const fint *, void *, const fint *, void *, const fint *, float *,
+             fint *, size_t, size_t);
+void zgesvd_(const char *, const char *, const fint *, const fint *, void *, const fint *,
+             double *, void *, const fint *, void *, const fint *, void *, const fint *,
+             double *, fint *, size_t, size_t);
+}
+
+namespace {
+constexpr size_t one_char = 1;
+}
+
+extern "C" {
+
+void call_sgetrf(fint m, fint n, float *a, fint lda, fint *ipiv, fint *info)
+{
+    sgetrf_(&m, &n, a, &lda, ipiv, info);
+}
+void call_dgetrf(fint m, fint n, double *a, fint lda, fint *ipiv, fint *info)
+{
+    dgetrf_(&m, &n, a, &lda, ipiv, info);
+}
+void call_cgetrf(fint m, fint n, void *a, fint lda, fint *ipiv, fint *info)
+{
+    cgetrf_(&m, &n, a, &lda, ipiv, info);
+}
+void call_zgetrf(fint m, fint n, void *a, fint lda, fint *ipiv, fint *info)
+{
+    zgetrf_(&m, &n, a, &lda, ipiv, info);
+}
+
+void call_sgetrs(int trans, fint n, fint nrhs, const float *a, fint lda, const fint *ipiv,
+                 float *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    sgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, info, one_char);
+}
+void call_dgetrs(int trans, fint n, fint nrhs, const double *a, fint lda, const fint *ipiv,
+                 double *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    dgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, info, one_char);
+}
+void call_cgetrs(int trans, fint n, fint nrhs, const void *a, fint lda, const fint *ipiv, void *b,
+                 fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    cgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, info, one_char);
+}
+void call_zgetrs(int trans, fint n, fint nrhs, const void *a, fint lda, const fint *ipiv, void *b,
+                 fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    zgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, info, one_char);
+}
+
+void call_sgecon(int norm, fint n, const float *a, fint lda, float anorm, float *rcond,
+                 float *work, fint *iwork, fint *info)
+{
+    const char c = (char)norm;
+    sgecon_(&c, &n, a, &lda, &anorm, rcond, work, iwork, info, one_char);
+}
+void call_dgecon(int norm, fint n, const double *a, fint lda, double anorm, double *rcond,
+                 double *work, fint *iwork, fint *info)
+{
+    const char c = (char)norm;
+    dgecon_(&c, &n, a, &lda, &anorm, rcond, work, iwork, info, one_char);
+}
+void call_cgecon(int norm, fint n, const void *a, fint lda, float anorm, float *rcond, void *work,
+                 float *rwork, fint *info)
+{
+    const char c = (char)norm;
+    cgecon_(&c, &n, a, &lda, &anorm, rcond, work, rwork, info, one_char);
+}
+void call_zgecon(int norm, fint n, const void *a, fint lda, double anorm, double *rcond,
+                 void *work, double *rwork, fint *info)
+{
+    const char c = (char)norm;
+    zgecon_(&c, &n, a, &lda, &anorm, rcond, work, rwork, info, one_char);
+}
+
+void call_sgbtrf(fint m, fint n, fint kl, fint ku, float *ab, fint ldab, fint *ipiv, fint *info)
+{
+    sgbtrf_(&m, &n, &kl, &ku, ab, &ldab, ipiv, info);
+}
+void call_dgbtrf(fint m, fint n, fint kl, fint ku, double *ab, fint ldab, fint *ipiv, fint *info)
+{
+    dgbtrf_(&m, &n, &kl, &ku, ab, &ldab, ipiv, info);
+}
+void call_cgbtrf(fint m, fint n, fint kl, fint ku, void *ab, fint ldab, fint *ipiv, fint *info)
+{
+    cgbtrf_(&m, &n, &kl, &ku, ab, &ldab, ipiv, info);
+}
+void call_zgbtrf(fint m, fint n, fint kl, fint ku, void *ab, fint ldab, fint *ipiv, fint *info)
+{
+    zgbtrf_(&m, &n, &kl, &ku, ab, &ldab, ipiv, info);
+}
+
+void call_sgbtrs(int trans, fint n, fint kl, fint ku, fint nrhs, const float *ab, fint ldab,
+                 const fint *ipiv, float *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    sgbtrs_(&t, &n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, info, one_char);
+}
+void call_dgbtrs(int trans, fint n, fint kl, fint ku, fint nrhs, const double *ab, fint ldab,
+                 const fint *ipiv, double *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    dgbtrs_(&t, &n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, info, one_char);
+}
+void call_cgbtrs(int trans, fint n, fint kl, fint ku, fint nrhs, const void *ab, fint ldab,
+                 const fint *ipiv, void *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    cgbtrs_(&t, &n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, info, one_char);
+}
+void call_zgbtrs(int trans, fint n, fint kl, fint ku, fint nrhs, const void *ab, fint ldab,
+                 const fint *ipiv, void *b, fint ldb, fint *info)
+{
+    const char t = (char)trans;
+    zgbtrs_(&t, &n, &kl, &ku, &nrhs, ab, &ldab, ipiv, b, &ldb, info, one_char);
+}
+
+void call_sgbcon(int norm, fint n, fint kl, fint ku, const float *ab, fint ldab, const fint *ipiv,
+                 float anorm, float *rcond, float *work, fint *iwork, fint *info)
+{
+    const char c = (char)norm;
+    sgbcon_(&c, &n, &kl, &ku, ab, &ldab, ipiv, &anorm, rcond, work, iwork, info, one_char);
+}
+void call_dgbcon(int norm, fint n, fint kl, fint ku, const double *ab, fint ldab,
+                 const fint *ipiv, double anorm, double *rcond, double *work, fint *iwork,
+                 fint *info)
+{
+    const char c = (char)norm;
+    dgbcon_(&c, &n, &kl, &ku, ab, &ldab, ipiv, &anorm, rcond, work, iwork, info, one_char);
+}
+void call_cgbcon(int norm, fint n, fint kl, fint ku, const void *ab, fint ldab, const fint *ipiv,
+                 float anorm, float *rcond, void *work, float *rwork, fint *info)
+{
+    const char c = (char)norm;
+    cgbcon_(&c, &n, &kl, &ku, ab, &ldab, ipiv, &anorm, rcond, work, rwork, info, one_char);
+}
+void call_zgbcon(int norm, fint n, fint kl, fint ku, const void *ab, fint ldab, const fint *ipiv,
+                 double anorm, double *rcond, void *work, double *rwork, fint *info)
+{
+    const char c = (char)norm;
+    zgbcon_(&c, &n, &kl, &ku, ab, &ldab, ipiv, &anorm, rcond, work, rwork, info, one_char);
+}
+
+void call_sgesvd(int jobu, int jobvt, fint m, fint n, float *a, fint lda, float *s, float *u,
+                 fint ldu, float *vt, fint ldvt, float *work, fint lwork, fint *info)
+{
+    const char ju = (char)jobu, jv = (char)jobvt;
+    sgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, info, one_char,
+            one_char);
+}
+void call_dgesvd(int jobu, int jobvt, fint m, fint n, double *a, fint lda, double *s, double *u,
+                 fint ldu, double *vt, fint ldvt, double *work, fint lwork, fint *info)
+{
+    const char ju = (char)jobu, jv = (char)jobvt;
+    dgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, info, one_char,
+            one_char);
+}
+void call_cgesvd(int jobu, int jobvt, fint m, fint n, void *a, fint lda, float *s, void *u,
+                 fint ldu, void *vt, fint ldvt, void *work, fint lwork, float *rwork, fint *info)
+{
+    const char ju = (char)jobu, jv = (char)jobvt;
+    cgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info,
+            one_char, one_char);
+}
+void call_zgesvd(int jobu, int jobvt, fint m, fint n, void *a, fint lda, double *s, void *u,
+                 fint ldu, void *vt, fint ldvt, void *work, fint lwork, double *rwork, fint *info)
+{
+    const char ju = (char)jobu, jv = (char)jobvt;
+    zgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info,
+            one_char, one_char);
+}
+
+}
