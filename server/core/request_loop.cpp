@@ -82,7 +82,7 @@ void get(int sock, const char *text)
 void run_program(program *p)
 {
     for (int32_t k = 0; k < p->count; ++k)
-        if (execute_statment(p->statements[k]) < 0) break;
+        if (execute_statement(p->statements[k]) < 0) break;
     printf("exec: \"%s\" completed.\n", p->text);
     free_program(p);
 }

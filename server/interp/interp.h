@@ -5,5 +5,5 @@
 
 extern "C" {
 // 0 on success, -1 when the statement failed (already reported).
-int execute_statment(statement *s);
+int execute_statement(statement *s);
 }

@@ -67,6 +67,20 @@ bool snapshot(value_guard &v)
     return true;
 }
 
+// The binary operator of a compound assignment.
+int32_t compound_operator(int32_t assign_op)
+{
+    switch (assign_op) {
+    case ASSIGN_ADD: return VELM_OP_ADD;
+    case ASSIGN_SUB: return VELM_OP_SUB;
+    case ASSIGN_MUL: return VELM_OP_MUL;
+    case ASSIGN_ELEM_MUL: return VELM_OP_ELEM_MUL;
+    case ASSIGN_DIV: return VELM_OP_DIV;
+    case ASSIGN_ELEM_DIV: return VELM_OP_ELEM_DIV;
+    default: return VELM_OP_MOD;
+    }
+}
+
 // target op= value: the result replaces the right-hand value.
 bool combine(const assign_statement *s, const lists_guard &lists, value_guard &rhs)
 {
@@ -89,7 +103,7 @@ bool combine(const assign_statement *s, const lists_guard &lists, value_guard &r
     }
     if (rhs.v->mod && !snapshot(rhs))
         return false;
-    velm_object *result = do_binary_op(s->op + VELM_OP_ADD - ASSIGN_ADD, target.v, rhs.v);
+    velm_object *result = do_binary_op(compound_operator(s->op), target.v, rhs.v);
     if (!result)
         return false;
     value *bound_result = bind_temporary(result);
@@ -191,7 +205,7 @@ int execute_rename(const rename_statement *s)
 
 } // namespace velm
 
-extern "C" int execute_statment(statement *s)
+extern "C" int execute_statement(statement *s)
 {
     using namespace velm;
     switch (s->kind) {

@@ -12,6 +12,7 @@
 #include <stddef.h>
 
 #include "parser/command_scanner.h"
+#include "velm/velm.h"
 
 /* Both stacks start with room for 200 entries and double up to 10000. */
 #define YYINITDEPTH 200
@@ -137,39 +138,39 @@ upper
 
 expr
     : term
-    | expr PLUS term        { $$ = make_binary(10, $1, $3); }
-    | expr MINUS term       { $$ = make_binary(11, $1, $3); }
+    | expr PLUS term        { $$ = make_binary(VELM_OP_ADD, $1, $3); }
+    | expr MINUS term       { $$ = make_binary(VELM_OP_SUB, $1, $3); }
     ;
 
 term
     : eterm
-    | term MUL eterm        { $$ = make_binary(12, $1, $3); }
-    | term DIV eterm        { $$ = make_binary(14, $1, $3); }
-    | term MOD eterm        { $$ = make_binary(16, $1, $3); }
+    | term MUL eterm        { $$ = make_binary(VELM_OP_MUL, $1, $3); }
+    | term DIV eterm        { $$ = make_binary(VELM_OP_DIV, $1, $3); }
+    | term MOD eterm        { $$ = make_binary(VELM_OP_MOD, $1, $3); }
     ;
 
 eterm
     : ldiv
-    | eterm ELEM_MUL unary  { $$ = make_binary(13, $1, $3); }
-    | eterm ELEM_DIV unary  { $$ = make_binary(15, $1, $3); }
+    | eterm ELEM_MUL unary  { $$ = make_binary(VELM_OP_ELEM_MUL, $1, $3); }
+    | eterm ELEM_DIV unary  { $$ = make_binary(VELM_OP_ELEM_DIV, $1, $3); }
     ;
 
 ldiv
     : unary
-    | unary SOLVE ldiv      { $$ = make_binary(17, $1, $3); }
+    | unary SOLVE ldiv      { $$ = make_binary(VELM_OP_SOLVE, $1, $3); }
     ;
 
 unary
     : postfix
     | PLUS unary            { $$ = $2; }
-    | MINUS unary           { $$ = make_unary(1, $2); }
+    | MINUS unary           { $$ = make_unary(VELM_OP_NEGATE, $2); }
     ;
 
 postfix
     : primary
-    | postfix CONJ_TRANSPOSE { $$ = make_unary(4, $1); }
-    | postfix CONJ          { $$ = make_unary(2, $1); }
-    | postfix TRANSPOSE     { $$ = make_unary(3, $1); }
+    | postfix CONJ_TRANSPOSE { $$ = make_unary(VELM_OP_CONJUGATE_TRANSPOSE, $1); }
+    | postfix CONJ          { $$ = make_unary(VELM_OP_CONJUGATE, $1); }
+    | postfix TRANSPOSE     { $$ = make_unary(VELM_OP_TRANSPOSE, $1); }
     | postfix subscript     { $$ = make_subscripted($1, $2); }
     ;
 

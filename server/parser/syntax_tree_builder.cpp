@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "velm/object_header.h"
+
 namespace {
 
 template <typename Record> Record *allocate_record(int32_t kind)
@@ -45,46 +47,37 @@ bool push_expression(expression **&items, int32_t &count, expression *item)
     return true;
 }
 
+// A constant of the precision whose value store() sets.
+template <typename Store> expression *make_constant(int32_t precision, Store store)
+{
+    auto *c = allocate_record<constant_expression>(EXPR_CONSTANT);
+    if (c != nullptr) {
+        c->precision = precision;
+        store(c->value);
+    }
+    return as_expression(c);
+}
+
 } // namespace
 
 extern "C" expression *make_int_constant(int32_t value)
 {
-    auto *c = allocate_record<constant_expression>(EXPR_CONSTANT);
-    if (c != nullptr) {
-        c->precision = 16;
-        c->value.i = value;
-    }
-    return as_expression(c);
+    return make_constant(VELM_PREC_INT, [=](auto &v) { v.i = value; });
 }
 
 extern "C" expression *make_long_constant(int64_t value)
 {
-    auto *c = allocate_record<constant_expression>(EXPR_CONSTANT);
-    if (c != nullptr) {
-        c->precision = 32;
-        c->value.l = value;
-    }
-    return as_expression(c);
+    return make_constant(VELM_PREC_LONG, [=](auto &v) { v.l = value; });
 }
 
 extern "C" expression *make_float_constant(float value)
 {
-    auto *c = allocate_record<constant_expression>(EXPR_CONSTANT);
-    if (c != nullptr) {
-        c->precision = 1;
-        c->value.f = value;
-    }
-    return as_expression(c);
+    return make_constant(VELM_PREC_FLOAT, [=](auto &v) { v.f = value; });
 }
 
 extern "C" expression *make_double_constant(double value)
 {
-    auto *c = allocate_record<constant_expression>(EXPR_CONSTANT);
-    if (c != nullptr) {
-        c->precision = 2;
-        c->value.d = value;
-    }
-    return as_expression(c);
+    return make_constant(VELM_PREC_DOUBLE, [=](auto &v) { v.d = value; });
 }
 
 extern "C" expression *make_name(const char *name)

@@ -45,7 +45,7 @@ protected:
     int run(statement *s)
     {
         testing::internal::CaptureStderr();
-        const int status = execute_statment(s);
+        const int status = execute_statement(s);
         errors = testing::internal::GetCapturedStderr();
         return status;
     }
