@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 
@@ -408,7 +408,7 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
         double start = korva_get_wtime();
         trial.executor(plan, plan->in, plan->out);
         double t = korva_get_wtime() - start;
-        if (korva_verbose)
+        if (korva_state.verbose)
             std::printf("%s : %lf.\n", trial.label, t);
         if (t < best) {
             best = t;

@@ -1,7 +1,7 @@
 // The 28 pass kernels and the eight kernel sets. Each kernel is a thin entry:
 // it computes the pass's input and output pointers and calls its loop, built
 // for the best instruction set the processor offers.
-#include "korva.h"
+#include "korva_internal.h"
 #include "korva_pass_args.h"
 
 using korva::PassArgs;

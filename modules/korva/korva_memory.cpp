@@ -4,19 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 
-korva_block_node blocks = {&blocks, &blocks, nullptr, nullptr};
+korva_block_node &blocks = korva_state.blocks;
 
 bool aligned16(std::uintptr_t address) { return address % 16 == 0; }
 
 } // namespace
 
 extern "C" {
-
-korva_block_node *korva_malloc_address_top = &blocks;
 
 void *korva_malloc(size_t size)
 {

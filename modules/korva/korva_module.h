@@ -2,6 +2,7 @@
 #ifndef KORVA_MODULE_H
 #define KORVA_MODULE_H
 
+#include "korva.h"
 #include "velm/velm.h"
 
 extern "C" {
@@ -13,6 +14,6 @@ VELM_EXPORT void init_korva(void);
 }
 
 // The planning flags of every plan the module makes.
-constexpr unsigned kKorvaModuleFlags = 0x100010; // KORVA_VERBOSE | KORVA_PRESERVE_INPUT
+constexpr unsigned kKorvaModuleFlags = KORVA_VERBOSE | KORVA_PRESERVE_INPUT;
 
 #endif

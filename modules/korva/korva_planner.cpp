@@ -10,7 +10,7 @@
 #include <cpuid.h>
 #endif
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void set_tables_for_plan(korva_plan_1d *plan)
 {
     korva_complex *shared = korva_table_alloc(plan->n, plan->table_type);
     if (shared != nullptr) {
-        if (korva_verbose)
+        if (korva_state.verbose)
             std::printf("Using shared table.\n");
         korva_free(plan->table);
         plan->table = shared;
@@ -99,11 +99,6 @@ void set_tables_for_plan(korva_plan_1d *plan)
 } // namespace
 
 extern "C" {
-
-int korva_verbose = 0;
-int korva_cpu = -1;
-int64_t korva_counter = -1;
-int64_t korva_last = 0;
 
 korva_kset korva_kset_list[] = {
     {0, "normal", 0, 1, &korva_r4_f, &korva_r8_f, &korva_r4_b, &korva_r8_b},
@@ -156,15 +151,15 @@ void korva_use_kset(korva_plan_1d *plan, const korva_kernel_set *r4, const korva
     }
 }
 
-void korva_counter_clear(void) { korva_counter = -1; }
+void korva_counter_clear(void) { korva_state.counter = -1; }
 
-void korva_counter_start(void) { korva_last = counter_ticks(); }
+void korva_counter_start(void) { korva_state.last = counter_ticks(); }
 
 int korva_counter_end(void)
 {
-    int64_t d = counter_ticks() - korva_last;
-    if (korva_counter < 0 || d < korva_counter) {
-        korva_counter = d;
+    int64_t d = counter_ticks() - korva_state.last;
+    if (korva_state.counter < 0 || d < korva_state.counter) {
+        korva_state.counter = d;
         return 1;
     }
     return 0;
@@ -199,12 +194,12 @@ void korva_check_cpu(void)
         cpu |= 0x40;
     if (r1[2] & 1u)
         cpu |= 0x80;
-    korva_cpu = cpu;
+    korva_state.cpu = cpu;
 }
 
 void korva_plan_dft_1d_estimate(korva_plan_1d *plan)
 {
-    if (korva_cpu < 0)
+    if (korva_state.cpu < 0)
         korva_check_cpu();
     for (int round = 0; round < 2; ++round) {
         for (plan->kset = 0; korva_kset_list[plan->kset].name != nullptr; ++plan->kset) {
@@ -224,9 +219,9 @@ void korva_plan_dft_1d_estimate(korva_plan_1d *plan)
 void korva_plan_dft_1d_measure(korva_plan_1d *plan)
 {
     korva_counter_clear();
-    if (korva_cpu < 0)
+    if (korva_state.cpu < 0)
         korva_check_cpu();
-    int32_t available = korva_cpu;
+    int32_t available = korva_state.cpu;
     if (!(plan->flags & KORVA_UNALIGNED))
         available |= KORVA_NEEDS_ALIGNED;
     int built_type = -1;
@@ -242,7 +237,7 @@ void korva_plan_dft_1d_measure(korva_plan_1d *plan)
             korva_table_types[set.table_type].fill(plan);
             built_type = set.table_type;
         }
-        if (korva_verbose)
+        if (korva_state.verbose)
             std::printf("%16s [table=%ld,code=%ld]\t", set.name, static_cast<long>(set.table_type),
                         static_cast<long>(row));
         for (int map = 0; map < 4; ++map) {
@@ -258,7 +253,7 @@ void korva_plan_dft_1d_measure(korva_plan_1d *plan)
                 plan->kset = row;
             }
         }
-        if (korva_verbose)
+        if (korva_state.verbose)
             std::printf("\n");
     }
 }
@@ -266,8 +261,8 @@ void korva_plan_dft_1d_measure(korva_plan_1d *plan)
 korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, int sign,
                               uint32_t flags)
 {
-    korva_verbose = flags & KORVA_VERBOSE;
-    if (korva_verbose)
+    korva_state.verbose = flags & KORVA_VERBOSE;
+    if (korva_state.verbose)
         std::printf("Planning %ld-point %s transform....\n", static_cast<long>(n),
                     sign == -1 ? "forward" : "backward");
 
@@ -322,7 +317,7 @@ korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, 
     else
         korva_plan_dft_1d_measure(plan);
     const korva_kset &chosen = korva_kset_list[plan->kset];
-    if (korva_verbose)
+    if (korva_state.verbose)
         std::printf("%s (map %ld) is selected\n", chosen.name, static_cast<long>(plan->map));
 
     set_tables_for_plan(plan);

@@ -7,7 +7,7 @@
 // Wide runs vectorise well and cost one kernel call per pass for the block.
 #include <cstdlib>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // line boundary so that no vector of two complex values straddles lines.
 #include <cstdint>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-korva_table_node tables = {&tables, &tables, -1, -1, nullptr, -1};
+korva_table_node &tables = korva_state.tables;
 
 double angle(long q, long n) { return static_cast<double>(q) * kTwoPi / static_cast<double>(n); }
 

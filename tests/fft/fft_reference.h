@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "korva.h"
+#include "korva_internal.h"
 
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;

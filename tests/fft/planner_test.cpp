@@ -174,10 +174,10 @@ TEST(Planner, UnalignedArraysSetTheFlag)
 TEST(Planner, ProcessorIdentificationFillsTheFeatureWord)
 {
     korva_check_cpu();
-    EXPECT_GE(korva_cpu, 0);
-    EXPECT_TRUE((korva_cpu & 3) == 1 || (korva_cpu & 3) == 2);
+    EXPECT_GE(korva_state.cpu, 0);
+    EXPECT_TRUE((korva_state.cpu & 3) == 1 || (korva_state.cpu & 3) == 2);
 #if defined(__x86_64__)
-    EXPECT_TRUE(korva_cpu & 0x40) << "every x86-64 processor has SSE2";
+    EXPECT_TRUE(korva_state.cpu & 0x40) << "every x86-64 processor has SSE2";
 #endif
 }
 
@@ -186,7 +186,7 @@ TEST(Planner, CounterReportsOnlyStrictImprovements)
     korva_counter_clear();
     korva_counter_start();
     EXPECT_EQ(korva_counter_end(), 1);
-    korva_counter = 0; // nothing can beat a run of no ticks
+    korva_state.counter = 0; // nothing can beat a run of no ticks
     korva_counter_start();
     EXPECT_EQ(korva_counter_end(), 0);
 }
