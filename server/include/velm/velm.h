@@ -135,7 +135,54 @@ VELM_EXPORT velm_object *modifier_apply_complex_conjugate(velm_object *object);
 VELM_EXPORT velm_object *modifier_apply_transpose(velm_object *object);
 VELM_EXPORT velm_object *modifier_apply_conjugate_transpose(velm_object *object);
 
-/* ---- module entry points and tables ---------------------------------- */
+/* ---- module entry points and tables ----------------------------------
+ *
+ * The module contract.
+ *
+ * A module is NAME.so in a module directory. At start-up the loader calls
+ * its `void init_NAME(void)` (result ignored), which registers the module's
+ * storage formats first (velm_register_format) and then its tables under
+ * the name NAME (velm_register_module). Every table ends with a row whose fn
+ * is null; fn only marks a row as present: the server calls the function it
+ * finds under the row's symbol in NAME.so, so every symbol is exported with C
+ * linkage. A row's format name counts only where its kind mask is exactly
+ * matrix (16); a name not registered yet matches every format, so a module
+ * must load after the formats its rows name.
+ *
+ * Every entry point is int fn(int argc, module_arg *argv); argc counts the
+ * operands or arguments, and a result slot follows them uncounted:
+ *   unary operator    argv[0] operand, argv[1] result slot;
+ *   binary operator   argv[0] left, argv[1] right, argv[2] result slot;
+ *   function          argv[0..argc-1] arguments, argv[argc] result slot;
+ *   procedure         argv[0..argc-1] its arguments, no result slot.
+ * The row's placement says where the result goes:
+ *   unary  VELM_UNARY_IN_PLACE (0) change argv[0] in place (the server hands
+ *          over a copy it owns); VELM_UNARY_NEW (1) a new object in argv[1];
+ *   binary VELM_BINARY_LEFT (0) change argv[0], VELM_BINARY_RIGHT (1) change
+ *          argv[1] (the server makes that operand writable first, copying a
+ *          named variable), VELM_BINARY_NEW (2) a new object in argv[2];
+ *   functions always return a new object in argv[argc];
+ *   procedures put a new object into each out parameter's own slot and
+ *          change inout parameters in place; in parameters are read only.
+ * Operands arrive with their modifiers applied (mod is always null), ranges
+ * as int column vectors, and for binary operators with one common precision
+ * and kinds and sizes already checked by the server.
+ *
+ * Ownership: objects in the argument slots belong to the server, which frees
+ * the copies it made after the call; an object a module returns (result slot
+ * or out parameter) is made with the velm_object_new_* constructors and
+ * becomes the server's; a changed-in-place operand keeps its record (replace
+ * its arrays with malloc'd ones and free the old). Work arrays are the
+ * module's to free before it returns. Everything crossing the boundary is
+ * malloc/calloc'd and released with free().
+ *
+ * Return 0 (or a non-negative count) on success and a negative value on
+ * failure, after printing the reason on standard error ("NAME: ..."); the
+ * server then fails the statement, adding only "FATAL: function %s failed"
+ * or "FATAL: procedure %s failed" for calls. A failing module leaves its
+ * operands as they were and leaves the result slot empty (freeing anything
+ * it had put there).
+ */
 typedef struct module_arg {
     velm_object *object;
     modifier *mod; /* always null when it reaches a module */
