@@ -2,8 +2,6 @@
 
 # Warnings for our own code (generated parsers opt out per source file).
 add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>)
-function(velm_warnings target)
-endfunction()
 
 if(VELM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -57,7 +55,6 @@ function(velm_add_module)
   target_link_libraries(${M_NAME} PRIVATE velm_module_api velm_diag ${M_LIBS})
   # Unresolved velm_* symbols are the server's; allow them at link time.
   target_link_options(${M_NAME} PRIVATE -Wl,--allow-shlib-undefined)
-  velm_warnings(${M_NAME})
 endfunction()
 
 # Where tests find the Matrix Market files.
