@@ -14,6 +14,8 @@
 #include <string>
 
 #include "core/frontend.h"
+#include "core/request_loop.h"
+#include "core/session.h"
 #include "core/log.h"
 #include "core/var.h"
 #include "velm/home_dir.h"
@@ -121,9 +123,7 @@ int frontend(void)
 
     int result = 1;
     while (result != 0) {
-        set_size(4);
-        set_origin(0);
-        set_array_format(1);
+        velm::begin_session();
         int sock;
         do {
             sock = accept(fd, nullptr, nullptr);

@@ -1,10 +1,7 @@
-// The listener and the request loop.
+// The listener: accepts clients one after another until one asks to quit.
 #pragma once
 
 extern "C" {
 int frontend(void);
-int cmd_loop(int sock);
 void sighandler(int sig);
-void set_origin(int origin);
-void set_array_format(int format);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "core/session.h"
 #include "velm/velm.h"
 
 namespace {
@@ -15,8 +16,10 @@ namespace {
 constexpr const char *unit = "net";
 constexpr size_t chunk_bytes = 4096;
 
-bool reverse_order = false; // straight until a byte-order request says otherwise
-int sizeof_size_t = 4;
+bool reversed()
+{
+    return velm::current_session().reverse_order;
+}
 
 uint32_t reverse_32(uint32_t v)
 {
@@ -42,12 +45,12 @@ void reverse_64_array(void *items, size_t count)
 
 uint32_t conv_32(uint32_t v)
 {
-    return reverse_order ? reverse_32(v) : v;
+    return reversed() ? reverse_32(v) : v;
 }
 
 uint64_t conv_64(uint64_t v)
 {
-    return reverse_order ? reverse_64(v) : v;
+    return reversed() ? reverse_64(v) : v;
 }
 
 // Items travel in chunks of 4096 bytes when they must be converted; in the
@@ -57,7 +60,7 @@ int recv_items(int sock, void *items, size_t count, size_t item_size, int flags)
     if (count > SIZE_MAX / item_size) return -1;
     auto *bytes = static_cast<char *>(items);
     size_t total = count * item_size;
-    if (!reverse_order) return total == 0 || recv_all(sock, bytes, total, flags) >= 0 ? 0 : -1;
+    if (!reversed()) return total == 0 || recv_all(sock, bytes, total, flags) >= 0 ? 0 : -1;
     for (size_t done = 0; done < total; done += chunk_bytes) {
         size_t n = total - done < chunk_bytes ? total - done : chunk_bytes;
         if (recv_all(sock, bytes + done, n, flags) < 0) return -1;
@@ -72,7 +75,7 @@ int send_items(int sock, const void *items, size_t count, size_t item_size, int 
     if (count > SIZE_MAX / item_size) return -1;
     auto *bytes = static_cast<const char *>(items);
     size_t total = count * item_size;
-    if (!reverse_order) return total == 0 || send_all(sock, bytes, total, flags) >= 0 ? 0 : -1;
+    if (!reversed()) return total == 0 || send_all(sock, bytes, total, flags) >= 0 ? 0 : -1;
     alignas(8) char staging[chunk_bytes];
     for (size_t done = 0; done < total; done += chunk_bytes) {
         size_t n = total - done < chunk_bytes ? total - done : chunk_bytes;
@@ -128,14 +131,14 @@ VELM_EXPORT int recv_ack(int sock)
 
 VELM_EXPORT int recv_size(int sock, int32_t *count)
 {
-    if (sizeof_size_t == 4) {
+    if (velm::current_session().size_width == 4) {
         uint32_t v;
         if (recv_all(sock, &v, 4, 0) < 0) return -1;
         v = conv_32(v);
         memcpy(count, &v, 4);
         return 0;
     }
-    if (sizeof_size_t == 8) {
+    if (velm::current_session().size_width == 8) {
         uint64_t v;
         if (recv_all(sock, &v, 8, 0) < 0) return -1;
         v = conv_64(v);
@@ -151,11 +154,11 @@ VELM_EXPORT int send_size(int sock, const int32_t *count)
 {
     uint32_t low;
     memcpy(&low, count, 4);
-    if (sizeof_size_t == 4) {
+    if (velm::current_session().size_width == 4) {
         uint32_t v = conv_32(low);
         return send_all(sock, &v, 4, 0) < 0 ? -1 : 0;
     }
-    if (sizeof_size_t == 8) {
+    if (velm::current_session().size_width == 8) {
         uint64_t v = conv_64((uint64_t)low);
         return send_all(sock, &v, 8, 0) < 0 ? -1 : 0;
     }
@@ -193,12 +196,12 @@ VELM_EXPORT void set_endian(int code)
     printf("server: %s endian\n", host_big ? "big" : "little");
     printf("client: %s\n", code == 1234 ? "big endian" : code == 3412 ? "little endian" : "unknown");
     const bool same = (host_big && code == 1234) || (!host_big && code == 3412);
-    reverse_order = !same;
+    velm::current_session().reverse_order = !same;
 }
 
 VELM_EXPORT void set_size(int width)
 {
-    sizeof_size_t = width;
+    velm::current_session().size_width = width;
 }
 
 } // extern "C"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/frontend.h"
+#include "core/request_loop.h"
+#include "core/session.h"
 #include "core/transfer.h"
 #include "core/var.h"
 #include "interp/interp.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr size_t block_size = 32;
 constexpr long max_text_length = 4096;
-
-int origin = 0;
-int array_format = 1;
 
 enum loop_result { keep_going = -1, quit_requested = 0, connection_ended = 1 };
 
@@ -166,10 +164,10 @@ loop_result dispatch(int sock, const char *block)
     case 'Q': return quit_requested;
     case 'B': set_endian(1234); reply(sock, ok); break;
     case 'L': set_endian(3412); reply(sock, ok); break;
-    case 'C': array_format = 1; reply(sock, ok); break;
-    case 'R': array_format = 2; reply(sock, ok); break;
-    case '0': origin = 0; reply(sock, ok); break;
-    case '1': origin = 1; reply(sock, ok); break;
+    case 'C': set_array_format(1); reply(sock, ok); break;
+    case 'R': set_array_format(2); reply(sock, ok); break;
+    case '0': set_origin(0); reply(sock, ok); break;
+    case '1': set_origin(1); reply(sock, ok); break;
     case 'V':
     case 'T': reply(sock, expect_one(rest) ? ok : bad_request); break;
     case 'S': {
@@ -201,17 +199,17 @@ extern "C" {
 
 VELM_EXPORT int velm_get_origin(void)
 {
-    return origin;
+    return velm::current_session().origin;
 }
 
 void set_origin(int value)
 {
-    origin = value;
+    velm::current_session().origin = value;
 }
 
 void set_array_format(int value)
 {
-    array_format = value;
+    velm::current_session().array_order = value;
 }
 
 int cmd_loop(int sock)
