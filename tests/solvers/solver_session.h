@@ -227,8 +227,9 @@ public:
     }
 
     // A statement that must fail with message on standard error, leave
-    // target unassigned and every name in kept as it was.
-    void expect_failure(const std::string &text, const std::string &target,
+    // target unassigned and every name in kept as it was; returns what the
+    // statement wrote on standard error.
+    std::string expect_failure(const std::string &text, const std::string &target,
                         const std::string &message, const std::vector<std::string> &kept = {})
     {
         std::vector<std::string> before;
@@ -240,6 +241,7 @@ public:
         EXPECT_NE(err.find(message), std::string::npos) << text << "\nstderr:\n" << err;
         for (size_t k = 0; k < kept.size(); ++k)
             EXPECT_EQ(snapshot(kept[k]), before[k]) << kept[k] << " changed by " << text;
+        return err;
     }
 
     velmtest::Server server;
