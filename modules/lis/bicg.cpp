@@ -9,7 +9,7 @@ outcome solve_bicg(const solve_context &c, const double *b, double *x) {
   if (auto done = c.mon.start(residual(c.A, b, x, r.data()))) return *done;
   copy(n, r.data(), rs.data());
   double rho_prev = 1.0;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     c.M.apply(r.data(), z.data());
     c.M.apply_transpose(rs.data(), zs.data());
     const double rho = dot(n, z.data(), rs.data());

@@ -14,8 +14,9 @@ using vectors = std::vector<std::vector<double>>;
 // on a breakdown.
 std::optional<double> minimal_residual(int n, int l, vectors &r, vectors &u,
                                        std::vector<double> &xhat) {
-  std::vector<std::vector<double>> tau(l + 1, std::vector<double>(l + 1, 0.0));
-  std::vector<double> sigma(l + 1), g(l + 1), gp(l + 1), gpp(l + 1);
+  std::vector<std::vector<double>> tau(std::size_t(l) + 1, std::vector<double>(std::size_t(l) + 1, 0.0));
+  const std::size_t slots = std::size_t(l) + 1;
+  std::vector<double> sigma(slots), g(slots), gp(slots), gpp(slots);
   for (int j = 1; j <= l; ++j) {
     for (int i = 1; i < j; ++i) {
       tau[i][j] = dot(n, r[j].data(), r[i].data()) / sigma[i];
@@ -49,7 +50,7 @@ std::optional<double> minimal_residual(int n, int l, vectors &r, vectors &u,
 
 outcome solve_bicgstabl(const solve_context &c, const double *b, double *x) {
   const int n = c.A.n(), l = c.ell;
-  vectors r(l + 1, std::vector<double>(n)), u(l + 1, std::vector<double>(n, 0.0));
+  vectors r(std::size_t(l) + 1, std::vector<double>(n)), u(std::size_t(l) + 1, std::vector<double>(n, 0.0));
   std::vector<double> rtld(n), xhat(n, 0.0);
   right_preconditioned op(c);
   if (auto done = c.mon.start(residual(c.A, b, x, r[0].data()))) return *done;
@@ -59,7 +60,7 @@ outcome solve_bicgstabl(const solve_context &c, const double *b, double *x) {
     return o;
   };
   double rho0 = 1.0, alpha = 0.0, omega = 1.0;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     rho0 = -omega * rho0;
     for (int j = 0; j < l; ++j) {
       const double rho1 = dot(n, rtld.data(), r[j].data());

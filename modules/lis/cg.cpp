@@ -18,7 +18,7 @@ outcome solve_cg(const solve_context &c, const double *b, double *x) {
   copy(n, zr, p.data());
   double rho = plain ? rr : dot(n, r.data(), zr);
   if (breaks_down(rho)) return c.mon.breakdown(1);
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     c.A.apply(p.data(), q.data());
     const double pq = dot(n, p.data(), q.data());
     if (breaks_down(pq)) return c.mon.breakdown(k);

@@ -9,7 +9,7 @@ outcome solve_cgs(const solve_context &c, const double *b, double *x) {
   if (auto done = c.mon.start(residual(c.A, b, x, r.data()))) return *done;
   copy(n, r.data(), rtld.data());
   double rho_prev = 1.0;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     const double rho = dot(n, rtld.data(), r.data());
     if (breaks_down(rho)) return c.mon.breakdown(k);
     if (k == 1) {

@@ -16,8 +16,8 @@ struct givens {
 class arnoldi_cycle {
  public:
   arnoldi_cycle(int n, int m)
-      : n_(n), m_(m), v_(m + 1, std::vector<double>(n)), h_(m + 1, std::vector<double>(m + 1)),
-        rot_(m), g_(m + 1) {}
+      : n_(n), m_(m), v_(std::size_t(m) + 1, std::vector<double>(n)),
+        h_(std::size_t(m) + 1, std::vector<double>(std::size_t(m) + 1)), rot_(m), g_(std::size_t(m) + 1) {}
 
   void start(const double *r, double beta) {
     for (int i = 0; i < n_; ++i) v_[0][i] = r[i] / beta;

@@ -18,7 +18,7 @@ outcome solve_gpbicg(const solve_context &c, const double *b, double *x) {
   };
   double beta = 0.0;
   double rho = dot(n, rtld.data(), r.data());
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - u[i]);
     op.apply(p.data(), q.data());
     const double rq = dot(n, rtld.data(), q.data());

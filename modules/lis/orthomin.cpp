@@ -6,11 +6,11 @@ namespace lis {
 
 outcome solve_orthomin(const solve_context &c, const double *b, double *x) {
   const int n = c.A.n(), m = c.m;
-  const int slots = m + 1;
+  const int64_t slots = int64_t(m) + 1;
   std::vector<std::vector<double>> p(slots, std::vector<double>(n)), q = p;
   std::vector<double> qq(slots), r(n);
   if (auto done = c.mon.start(residual(c.A, b, x, r.data()))) return *done;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     const int s = (k - 1) % slots;
     c.M.apply(r.data(), p[s].data());
     c.A.apply(p[s].data(), q[s].data());

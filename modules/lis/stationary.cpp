@@ -24,7 +24,7 @@ outcome sweep(const solve_context &c, const double *b, double *x, double omega) 
   const csr_view &A = c.A.rows();
   std::vector<double> r(n);
   if (auto done = c.mon.start(residual(c.A, b, x, r.data()))) return *done;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     for (int i = 0; i < n; ++i) {
       double s = b[i];
       for (int e = A.ptr[i]; e < A.ptr[i + 1]; ++e) s -= A.val[e] * x[A.col[e]];
@@ -43,7 +43,7 @@ outcome solve_jacobi(const solve_context &c, const double *b, double *x) {
   if (!dinv) return c.mon.breakdown(0);
   std::vector<double> r(n), z(n);
   if (auto done = c.mon.start(residual(c.A, b, x, r.data()))) return *done;
-  for (int k = 1; k <= c.mon.maxiter(); ++k) {
+  for (int64_t k = 1; k <= c.mon.maxiter(); ++k) {
     multiply(n, dinv->data(), r.data(), z.data());
     axpy(n, 1.0, z.data(), x);
     if (auto done = c.mon.step(k, residual(c.A, b, x, r.data()))) return *done;

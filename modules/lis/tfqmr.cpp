@@ -19,7 +19,7 @@ class tfqmr {
   outcome run() {
     if (auto done = c_.mon.start(residual(c_.A, b_, x_, r_.data()))) return *done;
     restart();
-    for (int k = 1; k <= c_.mon.maxiter(); ++k) {
+    for (int64_t k = 1; k <= c_.mon.maxiter(); ++k) {
       if (auto done = iterate(k)) return *done;
     }
     return finish(c_.mon.limit());

@@ -75,12 +75,12 @@ extern "C" int ovi_cg(const double *b, double *x, double *work, const double *rp
   (void)z;  // z := r, the place of a preconditioner, is r itself here
   double rho_old = 1.0;
   double rho = ovi_dot(n, r, r);
-  for (int k = 1; k <= max_iterations; ++k) {
+  for (int64_t k = 1; k <= max_iterations; ++k) {
     ovi_xpay(n, r, rho / rho_old, p);
     const double alpha = rho / product_and_dot(A, p, q);
     const double rr = update(n, alpha, p, q, x, r);
     const double residual = std::sqrt(rr) * inverse_b_norm;
-    if (trace) std::printf("iter: %5d  residual = %e\n", k, residual);
+    if (trace) std::printf("iter: %5d  residual = %e\n", (int)k, residual);
     if (residual <= tolerance) {
       iparam[0] = k;
       return OVI_CONVERGED;

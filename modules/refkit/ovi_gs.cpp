@@ -16,7 +16,7 @@ extern "C" int ovi_gs(const double *b, double *x, double *work, const double *rp
 
   ovi_copy(static_cast<int>(n), b, w);
   const double b_norm = std::sqrt(ovi_dot(static_cast<int>(n), b, b));
-  for (int k = 1; k <= max_sweeps; ++k) {
+  for (int64_t k = 1; k <= max_sweeps; ++k) {
     double total = 0.0;
     for (std::ptrdiff_t i = 0; i < n; ++i) {
       double lower = b[i];  // uses the x[j] already updated in this sweep
@@ -31,7 +31,7 @@ extern "C" int ovi_gs(const double *b, double *x, double *work, const double *rp
       total += r * r;
     }
     const double residual = std::sqrt(total) / b_norm;
-    if (trace) std::printf("iter: %5d  residual = %e\n", k, residual);
+    if (trace) std::printf("iter: %5d  residual = %e\n", (int)k, residual);
     if (residual <= tolerance) {
       iparam[0] = k;
       return OVI_CONVERGED;

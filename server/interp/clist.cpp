@@ -83,8 +83,8 @@ bool add_run(list_builder &builder, int32_t first, int32_t last)
 {
     if (last - first >= 2)
         return builder.add_range(first, last);
-    for (int32_t p = first; p <= last; ++p)
-        if (!builder.add_point(p))
+    for (int64_t p = first; p <= last; ++p)
+        if (!builder.add_point(int32_t(p)))
             return false;
     return true;
 }

@@ -49,6 +49,34 @@ TEST_F(Objects, CacheKeepsHundredAndReusesTheOldestWithItsContents)
     GetCapturedStdout();
 }
 
+TEST_F(Objects, CacheKeepsOnlySmallVectorsAndBoundsTheirBytes)
+{
+    constexpr int32_t mib_of_doubles = 1 << 17;
+    CaptureStdout();
+    velm_object *large = velm_object_new_column_vector(VELM_PREC_DOUBLE, mib_of_doubles + 1);
+    velm_object_free(large);
+    EXPECT_EQ(velm::vector_cache_size(), 0);
+    velm_object *again = velm_object_new_column_vector(VELM_PREC_DOUBLE, mib_of_doubles + 1);
+    std::string out = GetCapturedStdout();
+    EXPECT_EQ(out.find("reused"), std::string::npos);
+
+    // One MiB each is still kept, but no more than 64 MiB of them.
+    std::vector<velm_object *> freed;
+    CaptureStdout();
+    for (int k = 0; k < 70; ++k) freed.push_back(velm_object_new_row_vector(VELM_PREC_DOUBLE, mib_of_doubles));
+    for (velm_object *v : freed) velm_object_free(v);
+    EXPECT_EQ(velm::vector_cache_size(), 64);
+    EXPECT_EQ(velm::vector_cache_bytes(), int64_t(64) << 20);
+    velm_object *hit = velm_object_new_row_vector(VELM_PREC_DOUBLE, mib_of_doubles);
+    out = GetCapturedStdout();
+    EXPECT_EQ(hit, freed[6]); // the six freed first were really released
+    EXPECT_EQ(velm::vector_cache_bytes(), int64_t(63) << 20);
+    CaptureStdout();
+    velm_object_free(hit);
+    velm_object_free(again);
+    GetCapturedStdout();
+}
+
 std::string printed(const velm_object *o, int indent = 0)
 {
     CaptureStdout();

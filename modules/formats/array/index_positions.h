@@ -25,7 +25,7 @@ inline bool positions_within(const clist *list, int32_t extent, std::vector<int3
         int32_t end = node->end < 0 ? list->default_end : node->end;
         if (end < start) continue;
         if (start < 0 || end >= extent) return false;
-        for (int32_t p = start; p <= end; ++p) positions.push_back(p);
+        for (int64_t p = start; p <= end; ++p) positions.push_back((int32_t)p);
     }
     return true;
 }

@@ -67,7 +67,7 @@ velm_object *block_copy(const velm_object *A, int32_t r0, int32_t r1, int32_t c0
     const T *in = values_of<T>(from);
     T *out = values_of<T>(to);
     int32_t count = 0;
-    for (int32_t s = r0; s <= r1; ++s) {
+    for (int64_t s = r0; s <= r1; ++s) {
         to->row_ptr[s - r0] = count;
         for (int32_t k = from->row_ptr[s]; k < from->row_ptr[s + 1]; ++k) {
             const int32_t u = from->col_idx[k];

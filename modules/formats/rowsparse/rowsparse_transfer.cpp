@@ -69,7 +69,7 @@ bool plausible_nnz(int32_t nnz, int precision)
 bool take_row_pointers(int32_t *row_ptr, int32_t rows, int32_t nnz, int origin)
 {
     int64_t previous = 0;
-    for (int32_t i = 0; i <= rows; ++i) {
+    for (int64_t i = 0; i <= rows; ++i) {
         const int64_t p = (int64_t)row_ptr[i] - origin;
         if (p < previous || p > nnz || (i == 0 && p != 0)) return false;
         row_ptr[i] = (int32_t)p;
