@@ -150,6 +150,13 @@ TEST(Clist, CompressMakesRangesOfThreeOrMore)
     EXPECT_EQ(expand(list.get()), positions);
 }
 
+TEST(Clist, CompressRunsUpToTheLargestPosition)
+{
+    const std::vector<int32_t> positions{INT32_MAX - 1, INT32_MAX};
+    list_ptr list(clist_compress(positions.data(), int32_t(positions.size())));
+    EXPECT_EQ(printed(list.get()), "{2147483646,2147483647}\n");
+}
+
 TEST(Clist, CompressDropsNegativePositions)
 {
     const std::vector<int32_t> positions{-2, -1, 0, 1, -1, 5, 4, 3};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "crs_index_checks.h"
 #include "rowsparse_format.h"
 
 namespace rowsparse {
@@ -63,29 +64,6 @@ bool plausible_nnz(int32_t nnz, int precision)
 {
     const int64_t per_entry = (int64_t)velm_element_size(precision) + (int64_t)sizeof(int32_t);
     return nnz >= 0 && (int64_t)nnz <= max_bytes() / per_entry;
-}
-
-// Shifts the received row pointers to 0-based and checks them.
-bool take_row_pointers(int32_t *row_ptr, int32_t rows, int32_t nnz, int origin)
-{
-    int64_t previous = 0;
-    for (int64_t i = 0; i <= rows; ++i) {
-        const int64_t p = (int64_t)row_ptr[i] - origin;
-        if (p < previous || p > nnz || (i == 0 && p != 0)) return false;
-        row_ptr[i] = (int32_t)p;
-        previous = p;
-    }
-    return previous == nnz;
-}
-
-bool take_columns(int32_t *col_idx, int32_t nnz, int32_t cols, int origin)
-{
-    for (int32_t k = 0; k < nnz; ++k) {
-        const int64_t c = (int64_t)col_idx[k] - origin;
-        if (c < 0 || c >= cols) return false;
-        col_idx[k] = (int32_t)c;
-    }
-    return true;
 }
 
 } // namespace
