@@ -1,0 +1,193 @@
+// The module "ludirect": A \ b, x / A and ludirect(A, b) for a square double
+// dense or compressed-row A, by an LU factorisation without pivoting on a
+// dense work copy. The solution replaces the vector's elements; the vector
+// is untouched until the factorisation has succeeded, so every failure
+// leaves it as it was. A zero pivot fails silently: the caller sees only
+// that the statement failed.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "velm/crs_record.h"
+#include "velm/diag.h"
+#include "velm/velm.h"
+
+namespace {
+
+constexpr const char *who = "ludirect";
+
+double *dense_values(const velm_object *A)
+{
+    return static_cast<double *>(static_cast<dense_storage *>(A->u.matrix.storage)->values);
+}
+
+// The procedure row is matched by name alone, so anything may arrive there.
+bool refused(const velm_object *A, const velm_object *b)
+{
+    if (A->kind != VELM_KIND_MATRIX || !(b->kind & VELM_KIND_VECTOR)) {
+        velm::report_from(who, "a matrix and a vector are required");
+        return true;
+    }
+    if (A->precision != VELM_PREC_DOUBLE || b->precision != VELM_PREC_DOUBLE) {
+        velm::report_from(who, "unsupported precision");
+        return true;
+    }
+    if (A->u.matrix.rows != A->u.matrix.cols) {
+        velm::report_from(who, "not a square matrix");
+        return true;
+    }
+    if (A->u.matrix.rows != b->u.vector.length) {
+        velm::report_from(who, "matrix-vector size mismatch");
+        return true;
+    }
+    return false;
+}
+
+// D, a compressed-row copy of order n, becomes the dense matrix whose
+// column-major elements are W: a column given twice in a row keeps its
+// later value. D's compressed-row arrays are released; D then belongs to
+// the dense format like any other dense matrix.
+bool make_dense(velm_object *D, double *W, int dense_id)
+{
+    auto *dense = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
+    if (!dense)
+        return false;
+    auto *crs = static_cast<crs_record *>(D->u.matrix.storage);
+    const int64_t n = D->u.matrix.rows;
+    const auto *values = static_cast<const double *>(crs->values);
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t k = crs->row_ptr[i]; k < crs->row_ptr[i + 1]; ++k)
+            W[i + n * crs->col_idx[k]] = values[k];
+    free(crs->values);
+    free(crs->col_idx);
+    free(crs->row_ptr);
+    free(crs);
+    dense->values = W;
+    D->u.matrix.storage = dense;
+    D->format_id = dense_id;
+    return true;
+}
+
+// A dense work copy of A, or null (after a message where there is one).
+velm_object *work_copy(const velm_object *A)
+{
+    const int dense_id = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
+    const char *format = velm_find_format_name(A->format_id);
+    if (A->format_id == dense_id)
+        return velm_object_duplicate(A, 1);
+    if (!format || std::strcmp(format, VELM_CRS_FORMAT_NAME) != 0)
+        return nullptr;
+
+    const int64_t n = A->u.matrix.rows;
+    if (n * n > INT32_MAX) {
+        velm::report_from(who, "matrix too large for a dense copy (%lld x %lld)", (long long)n,
+                          (long long)n);
+        return nullptr;
+    }
+    auto *W = static_cast<double *>(velm_calloc(n * n, int64_t(sizeof(double)), who));
+    if (!W)
+        return nullptr;
+    velm_object *D = velm_object_duplicate(A, 1);
+    if (!D || !make_dense(D, W, dense_id)) {
+        free(W);
+        velm_object_free(D);
+        return nullptr;
+    }
+    return D;
+}
+
+// a := L U in place (column-major, unit lower triangle not stored); false
+// at the first pivot that is exactly zero. Each a(j, k) receives the same
+// updates in the same order as row-by-row elimination; running down the
+// columns only follows the storage.
+bool factorise(double *a, int64_t n)
+{
+    for (int64_t i = 0; i < n; ++i) {
+        const double pivot = a[i + n * i];
+        if (pivot == 0.0)
+            return false;
+        double *column_i = a + n * i;
+        for (int64_t j = i + 1; j < n; ++j) column_i[j] /= pivot;
+        for (int64_t k = i + 1; k < n; ++k) {
+            double *column_k = a + n * k;
+            const double aik = column_k[i];
+            for (int64_t j = i + 1; j < n; ++j) column_k[j] -= column_i[j] * aik;
+        }
+    }
+    return true;
+}
+
+void substitute(const double *a, int64_t n, double *b)
+{
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t i = r + 1; i < n; ++i) b[i] -= a[i + n * r] * b[r];
+    for (int64_t i = n - 1; i >= 0; --i) {
+        for (int64_t j = i + 1; j < n; ++j) b[i] -= b[j] * a[i + n * j];
+        b[i] /= a[i + n * i];
+    }
+}
+
+int solve_1(const velm_object *A, velm_object *b)
+{
+    std::printf("ludirect: solve_1(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
+    if (refused(A, b))
+        return -1;
+    velm_object *D = work_copy(A);
+    if (!D)
+        return -1;
+    double *a = dense_values(D);
+    const int64_t n = A->u.matrix.rows;
+    const bool regular = factorise(a, n);
+    if (regular)
+        substitute(a, n, static_cast<double *>(b->u.vector.data));
+    velm_object_free(D);
+    return regular ? 0 : -1;
+}
+
+} // namespace
+
+extern "C" {
+
+VELM_EXPORT int ludirect_solve(int, module_arg *argv)
+{
+    return solve_1(argv[0].object, argv[1].object);
+}
+
+VELM_EXPORT int ludirect_divide(int, module_arg *argv)
+{
+    return solve_1(argv[1].object, argv[0].object);
+}
+
+} // extern "C"
+
+namespace {
+
+#define ROW(fn, op, lk, lf, rk, rf, placement)                                                 \
+    {fn, #fn, op, VELM_PREC_DOUBLE, lk, lf, rk, rf, placement, 0}
+
+const binary_op_entry binary_rows[] = {
+    ROW(ludirect_solve, VELM_OP_SOLVE, VELM_KIND_MATRIX, VELM_DENSE_FORMAT_NAME,
+        VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    ROW(ludirect_solve, VELM_OP_SOLVE, VELM_KIND_MATRIX, VELM_CRS_FORMAT_NAME,
+        VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    ROW(ludirect_divide, VELM_OP_DIV, VELM_KIND_ROW_VECTOR, nullptr, VELM_KIND_MATRIX,
+        VELM_DENSE_FORMAT_NAME, VELM_BINARY_LEFT),
+    ROW(ludirect_divide, VELM_OP_DIV, VELM_KIND_ROW_VECTOR, nullptr, VELM_KIND_MATRIX,
+        VELM_CRS_FORMAT_NAME, VELM_BINARY_LEFT),
+    {},
+};
+
+#undef ROW
+
+const function_entry procedure_rows[] = {
+    {ludirect_solve, "ludirect_solve", "ludirect(matrix in, vector inout)", 0, {}},
+    {},
+};
+
+} // namespace
+
+extern "C" VELM_EXPORT void init_ludirect(void)
+{
+    velm_register_module(who, nullptr, binary_rows, nullptr, procedure_rows);
+}
