@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dense_format.h"
+#include "velm/dense_record.h"
 #include "velm/diag.h"
 
 namespace array {
@@ -33,42 +34,24 @@ void report(const char *format, ...)
 
 int64_t element_count(int precision, int64_t rows, int64_t cols)
 {
-    int size = velm_element_size(precision);
-    if (size == 0 || rows < 0 || cols < 0) return -1;
-    if (rows != 0 && cols > INT64_MAX / size / rows) return -1;
-    return rows * cols;
+    return velm_dense::element_count(precision, rows, cols);
 }
 
 dense_storage *allocate_storage(int precision, int64_t count, bool clear)
 {
-    int size = velm_element_size(precision);
-    if (size == 0) {
-        report("unknown precision %d", precision);
-        return nullptr;
+    const velm_dense::allocation a = velm_dense::allocate(precision, count, clear);
+    switch (a.status) {
+    case velm_dense::alloc_status::ok: break;
+    case velm_dense::alloc_status::unknown_precision: report("unknown precision %d", precision); break;
+    case velm_dense::alloc_status::too_large: report("matrix too large"); break;
+    case velm_dense::alloc_status::out_of_memory: report("out of memory (%zu bytes)", a.bytes); break;
     }
-    if (count < 0 || (uint64_t)count > SIZE_MAX / (size_t)size) {
-        report("matrix too large");
-        return nullptr;
-    }
-    size_t bytes = (size_t)count * (size_t)size;
-    auto *storage = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    // One byte at least, so that an empty matrix still has an element array.
-    void *values = clear ? calloc(bytes > 0 ? bytes : 1, 1) : malloc(bytes > 0 ? bytes : 1);
-    if (!storage || !values) {
-        free(storage);
-        free(values);
-        report("out of memory (%zu bytes)", bytes);
-        return nullptr;
-    }
-    storage->values = values;
-    return storage;
+    return a.storage;
 }
 
 void release_storage(dense_storage *storage)
 {
-    if (!storage) return;
-    free(storage->values);
-    free(storage);
+    velm_dense::release(storage);
 }
 
 velm_object *new_dense_matrix(int precision, int32_t rows, int32_t cols, bool clear)
