@@ -128,6 +128,21 @@ TEST_F(Densekit, DenseAndCompressedRowSolvesAgreeInFourPrecisions)
     }
 }
 
+TEST_F(Densekit, SinglePrecisionAndComplexSolvesNeedNoPrefer)
+{
+    // Only densekit solves in these precisions, so the default order reaches it.
+    for (int precision : {F, C, Z}) {
+        SCOPED_TRACE(precision);
+        const Values a = system_matrix(precision), x = solution(precision);
+        put_dense("A", precision, 3, 3, a);
+        put_vector("b", precision, multiply(a, x, 3, 3, 1));
+        std::string err, out;
+        ASSERT_TRUE(run("x = A \\ b", &err, &out)) << err;
+        EXPECT_NE(out.find("densekit: solve_1(0x"), std::string::npos);
+        EXPECT_LT(difference(item("x").values, x), tolerance(precision));
+    }
+}
+
 TEST_F(Densekit, MatrixTimesVectorReplacesACopyOfTheVector)
 {
     // 3 x 2 double and 2 x 2 double complex.
