@@ -1,0 +1,81 @@
+// Creation of band records, the layout limits and large work arrays.
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "bandstore_internal.h"
+
+namespace bandstore {
+
+int64_t layout_elements(int64_t cols, int64_t height, int32_t kl, int32_t ku)
+{
+    if (kl < 0) {
+        report("bandstore: invalid lower bandwidth %d\n", kl);
+        return -1;
+    }
+    if (ku < 0) {
+        report("bandstore: invalid upper bandwidth %d\n", ku);
+        return -1;
+    }
+    if (cols < 0 || height < 0 || height > INT32_MAX || (height > 0 && cols > INT32_MAX / height)) {
+        report("bandstore: band too large (%lld columns, kl = %d, ku = %d)\n", (long long)cols, kl,
+               ku);
+        return -1;
+    }
+    return cols * height;
+}
+
+void release_record(band_storage *record)
+{
+    if (!record) return;
+    free(record->values);
+    free(record);
+}
+
+bool is_band_matrix(const velm_object *object)
+{
+    return object->kind == VELM_KIND_MATRIX && velm_band_format_id >= 0 &&
+           object->format_id == velm_band_format_id;
+}
+
+void *work_array(int64_t bytes, const char *what)
+{
+    constexpr int64_t huge_page = (int64_t)1 << 21;
+    if (bytes < 4 * huge_page) return velm_malloc(bytes, what);
+    const int64_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    if (!velm_memory_admit(rounded, what)) return nullptr;
+    void *p = aligned_alloc((size_t)huge_page, (size_t)rounded);
+    if (!p) {
+        velm::error("out of memory (%s: %lld bytes)", what, (long long)rounded);
+        return nullptr;
+    }
+    madvise(p, (size_t)rounded, MADV_HUGEPAGE); // advice only: failure changes nothing
+    return p;
+}
+
+} // namespace bandstore
+
+using namespace bandstore;
+
+extern "C" VELM_EXPORT band_storage *velm_band_allocate(int precision, int32_t kl, int32_t ku,
+                                                        int32_t cols)
+{
+    const int64_t count = layout_elements(cols, (int64_t)kl + ku + 1, kl, ku);
+    if (count < 0) return nullptr;
+    const int size = velm_element_size(precision);
+    band_storage *record = static_cast<band_storage *>(calloc(1, sizeof(band_storage)));
+    if (!record) return nullptr;
+    record->kl = kl;
+    record->ku = ku;
+    if (size == 0) {
+        trap(format_unit, __LINE__);
+        return record;
+    }
+    record->values = velm_malloc(count * size, "band matrix");
+    if (!record->values) {
+        free(record);
+        return nullptr;
+    }
+    return record;
+}
