@@ -1,6 +1,8 @@
 // GMRES(m), right-preconditioned: Arnoldi with modified Gram-Schmidt and
 // Givens rotations; the history records the residual estimate of every
 // step, and each cycle ends with the true residual.
+#include <algorithm>
+
 #include "solve_context.h"
 
 namespace lis {
@@ -78,7 +80,8 @@ class arnoldi_cycle {
 }  // namespace
 
 outcome solve_gmres(const solve_context &c, const double *b, double *x) {
-  const int n = c.A.n(), m = c.restart;
+  // A basis of more than n vectors cannot be independent.
+  const int n = c.A.n(), m = std::min(c.restart, std::max(n, 1));
   std::vector<double> r(n), w(n), z(n), u(n);
   double rnorm = residual(c.A, b, x, r.data());
   if (auto done = c.mon.start(rnorm)) return *done;

@@ -2,9 +2,11 @@
 // below (level 0 is the pattern of A itself, with the diagonal).
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <utility>
 
 #include "lu_factors.h"
+#include "memory_check.h"
 #include "preconditioners.h"
 
 namespace lis {
@@ -49,6 +51,17 @@ sorted_rows sort_rows(const csr_view &A) {
   return s;
 }
 
+// Room for the pattern to double, with what the factors will take for it;
+// positions stay ints.
+void reserve_fill(pattern &p) {
+  const int64_t size = static_cast<int64_t>(p.col.size());
+  if (size >= INT_MAX - 1) throw std::bad_alloc();
+  const int64_t room = std::clamp<int64_t>(2 * size, 1024, INT_MAX - 1);
+  admit(room - size, 2 * sizeof(int) + sizeof(int) + sizeof(double), "lis ILU fill");
+  p.col.reserve(static_cast<std::size_t>(room));
+  p.level.reserve(static_cast<std::size_t>(room));
+}
+
 // Symbolic factorisation: row i starts from A's pattern at level 0; each
 // earlier row k in it (in column order) brings in the columns j > k of its
 // upper part at level lev(i,k) + lev(k,j) + 1 when that is at most fill.
@@ -89,6 +102,7 @@ pattern fill_pattern(const sorted_rows &A, int n, int fill) {
     }
     for (int j = head; j < n; j = next[j]) {
       if (j == i) upper_start[i] = static_cast<int>(p.col.size()) + 1;
+      if (p.col.size() == p.col.capacity()) reserve_fill(p);
       p.col.push_back(j);
       p.level.push_back(level[j]);
       level[j] = INT_MAX;

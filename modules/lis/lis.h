@@ -16,6 +16,8 @@
 #ifndef VELM_LIS_H
 #define VELM_LIS_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -134,6 +136,15 @@ int lis_set_options(const char *text, int *options, double *params);
 
 /* Releases the residual history. */
 int lis_finalize(void);
+
+/* An admission check for the library's allocations whose size follows from
+ * its arguments (vectors, the work arrays, copies and factors of a solve,
+ * the residual history): called with the byte count and what it is for
+ * before the memory is taken; an answer of 0 refuses it, and the call that
+ * needed it returns LIS_OUT_OF_MEMORY.  Null (the default) admits
+ * everything. */
+typedef int (*lis_memory_check)(int64_t bytes, const char *what);
+void lis_set_memory_check(lis_memory_check check);
 
 /* An empty n-by-n matrix; local_n and comm are kept for the interface of
  * distributed builds and must be 0. */

@@ -1,6 +1,7 @@
 // lis_solve: checks the options, scales the system, sets up the
 // preconditioner, runs the solver and fills the status array.
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -8,9 +9,11 @@
 #include "history.h"
 #include "lis.h"
 #include "lis_objects.h"
+#include "memory_check.h"
 #include "preconditioners.h"
 #include "scaling.h"
 #include "solve_context.h"
+#include "workspace.h"
 
 namespace lis {
 
@@ -41,17 +44,22 @@ double param(const double *params, int position) { return params[position - 1]; 
 
 bool in_range(int v, int low, int high) { return v >= low && v <= high; }
 
+// Counts stay below INT_MAX so that the limit plus one, and a basis or
+// degree plus one, are still ints.
 bool legal(const int *options, const double *params) {
   const double tol = param(params, LIS_PARAMS_RESID);
+  constexpr int most = INT_MAX - 1;
   return solver_for(option(options, LIS_OPTIONS_SOLVER)) &&
          in_range(option(options, LIS_OPTIONS_PRECON), LIS_PRECON_TYPE_NONE,
                   LIS_PRECON_TYPE_SSOR) &&
-         option(options, LIS_OPTIONS_MAXITER) >= 0 &&
+         in_range(option(options, LIS_OPTIONS_MAXITER), 0, most) &&
          in_range(option(options, LIS_OPTIONS_OUTPUT), LIS_PRINT_NONE, LIS_PRINT_ALL) &&
-         option(options, LIS_OPTIONS_RESTART) >= 1 && option(options, LIS_OPTIONS_ELL) >= 1 &&
-         option(options, LIS_OPTIONS_M) >= 1 &&
+         in_range(option(options, LIS_OPTIONS_RESTART), 1, most) &&
+         in_range(option(options, LIS_OPTIONS_ELL), 1, most) &&
+         in_range(option(options, LIS_OPTIONS_M), 1, most) &&
          in_range(option(options, LIS_OPTIONS_SCALE), LIS_SCALE_NONE, LIS_SCALE_SYMM_DIAG) &&
-         option(options, LIS_OPTIONS_FILL) >= 0 && tol >= 0.0 && std::isfinite(tol);
+         in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 &&
+         std::isfinite(tol);
 }
 
 bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x) {
@@ -83,15 +91,48 @@ struct timings {
   double iterations = 0.0;
 };
 
+// x = 0 solves A x = 0 unless A holds an infinity or a NaN, which makes
+// A*0 one.
+outcome zero_solution(const lis_matrix_struct &A, const double *b, double *x) {
+  const int n = A.n;
+  fill(n, 0.0, x);
+  admit(n, sizeof(double), "lis residual");
+  std::vector<double> r(static_cast<std::size_t>(n));
+  const double *values = A.storage == LIS_MATRIX_DNS ? A.dense : A.values;
+  const system_matrix M = A.storage == LIS_MATRIX_DNS
+                              ? system_matrix::dense(n, values)
+                              : system_matrix::crs({n, A.row_ptr, A.col_idx, values});
+  const double rnorm = residual(M, b, x, r.data());
+  return std::isfinite(rnorm) ? outcome{LIS_SUCCESS, 0, 0.0} : outcome{LIS_BREAKDOWN, 0, rnorm};
+}
+
+// Runs the solver and accepts its success only when the true residual
+// meets the tolerance: a recurrence that drifted from the true residual
+// (rounding, a singular or non-finite matrix) goes on from the current
+// iterate with the iterations left.
+outcome solve_confirmed(solver_fn solver, const solve_context &c, const double *b, double *x) {
+  std::vector<double> r(static_cast<std::size_t>(c.A.n()));
+  int resumed_at = -1;
+  for (;;) {
+    const outcome o = solver(c, b, x);
+    if (o.code != LIS_SUCCESS) return o;
+    if (auto done = c.mon.confirm(o, residual(c.A, b, x, r.data()))) return *done;
+    if (c.mon.exhausted(o.iter)) return c.mon.limit();
+    // Solvers report success without iterating only on the true residual,
+    // so this guards against a verdict that would repeat for ever.
+    if (o.iter == resumed_at) return c.mon.stalled(o.iter);
+    resumed_at = o.iter;
+    c.mon.resume_after(o.iter);
+  }
+}
+
 // The solve itself, once the arguments and options are known to be legal.
 outcome run(const lis_matrix_struct &A, const double *b, double *x, const double *params,
             const int *options, timings &t) {
   const int n = A.n;
   const double bnorm = nrm2(n, b);
-  if (bnorm == 0.0) {
-    fill(n, 0.0, x);
-    return {LIS_SUCCESS, 0, 0.0};
-  }
+  if (bnorm == 0.0) return zero_solution(A, b, x);
+  admit(solve_workspace(A, options), "lis solve");
   const stopwatch setup;
   const scaled_system system(A, b, option(options, LIS_OPTIONS_SCALE));
   const auto M = make_preconditioner(system.matrix(), options, params);
@@ -114,8 +155,8 @@ outcome run(const lis_matrix_struct &A, const double *b, double *x, const double
                               option(options, LIS_OPTIONS_ELL),
                               option(options, LIS_OPTIONS_M),
                               param(params, LIS_PARAMS_W)};
-  const outcome result = solver_for(option(options, LIS_OPTIONS_SOLVER))(context, system.rhs(),
-                                                                         unknowns);
+  const outcome result =
+      solve_confirmed(solver_for(option(options, LIS_OPTIONS_SOLVER)), context, system.rhs(), unknowns);
   if (system.scales_unknowns()) system.from_scaled(unknowns, x);
   t.iterations = iterating.seconds();
   return result;

@@ -63,11 +63,16 @@ inline bool breaks_down(double d) { return !(std::isfinite(d) && d != 0.0); }
 // lines.  A solve that ends in iteration k reports k; one that used up its
 // iterations reports maxiter + 1; the history holds one residual for each
 // completed iteration.
+//
+// A solver counts its iterations from 1.  After resume_after(k) the solver
+// runs again from its current iterate and its iteration j is iteration
+// k + j of the solve: the monitor adds k to what it records and reports,
+// and maxiter() is what remains of the limit.
 class monitor {
  public:
   monitor(double bnorm, double tol, int maxiter, int output);
 
-  int maxiter() const { return maxiter_; }
+  int maxiter() const { return maxiter_ - offset_; }
   // The residual of the initial guess: converged already?
   std::optional<outcome> start(double rnorm);
   // The residual after iteration k: converged, or a breakdown when it is
@@ -75,14 +80,23 @@ class monitor {
   std::optional<outcome> step(int k, double rnorm);
   // Records a residual estimate for iteration k; the solver decides on
   // convergence with the true residual.
-  void record_estimate(int k, double estimate) { record(k, estimate / bnorm_); }
+  void record_estimate(int k, double estimate) { record(k + offset_, estimate / bnorm_); }
   bool below_tolerance(double rnorm) const { return rnorm <= threshold_; }
-  outcome converged(int k, double rnorm);
-  outcome breakdown(int k) const { return {LIS_BREAKDOWN, k, last_}; }
+  outcome converged(int k, double rnorm) { return success(k + offset_, rnorm); }
+  // The true residual after a solver reported success in outcome o (its
+  // iteration counted in the whole solve): confirmed, a breakdown when it is
+  // not a number, or nothing when it misses the tolerance.
+  std::optional<outcome> confirm(const outcome &o, double rnorm);
+  outcome breakdown(int k) const { return {LIS_BREAKDOWN, k + offset_, last_}; }
   outcome limit() const { return {LIS_MAXITER, maxiter_ + 1, last_}; }
+  // Whether iteration k (counted in the whole solve) used up the limit.
+  bool exhausted(int k) const { return k >= maxiter_; }
+  outcome stalled(int k) const { return {LIS_BREAKDOWN, k, last_}; }
+  void resume_after(int k) { offset_ = k; }
 
  private:
   void record(int k, double resid);
+  outcome success(int k, double rnorm);
 
   double bnorm_;
   double threshold_;
@@ -90,6 +104,7 @@ class monitor {
   bool keep_;
   bool print_;
   double last_ = 1.0;
+  int offset_ = 0;
 };
 
 struct solve_context {

@@ -5,6 +5,7 @@
 #include "kernels.h"
 #include "lis.h"
 #include "lis_objects.h"
+#include "memory_check.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ bool same_size(lis_vector x, lis_vector y) { return x && y && x->n == y->n; }
 extern "C" int lis_vector_create(int n, int local_n, int comm, lis_vector *v) {
   if (!v || n < 0 || local_n != 0 || comm != 0) return LIS_ILL_OPTION;
   *v = nullptr;
+  if (!lis::admitted(int64_t{n} * static_cast<int64_t>(sizeof(double)), "lis vector"))
+    return LIS_OUT_OF_MEMORY;
   auto *vector = new (std::nothrow) lis_vector_struct;
   if (!vector) return LIS_OUT_OF_MEMORY;
   vector->values =
