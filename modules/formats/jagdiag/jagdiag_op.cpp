@@ -80,22 +80,41 @@ template <class T, int K>
 inline void accumulate(T *__restrict t, const T *const *v, const int32_t *const *c,
                        const T *__restrict x, int64_t from, int64_t to)
 {
+    // Local copies, unrolled over k, keep the 2K stream pointers in registers.
+    const T *vk[K];
+    const int32_t *ck[K];
+    for (int k = 0; k < K; ++k) {
+        vk[k] = v[k];
+        ck[k] = c[k];
+    }
     for (int64_t p = from; p < to; ++p) {
         T s = t[p];
-        for (int k = 0; k < K; ++k) s = multiply_add(s, x[c[k][p]], v[k][p]);
+#pragma GCC unroll 8
+        for (int k = 0; k < K; ++k) s = multiply_add(s, x[ck[k][p]], vk[k][p]);
         t[p] = s;
     }
 }
 
+// accumulate<T, k> for a k of 1 .. K known only at run time.
+template <class T, int K>
+inline void accumulate_first(int k, T *__restrict t, const T *const *v, const int32_t *const *c,
+                             const T *__restrict x, int64_t from, int64_t to)
+{
+    if (k == K)
+        accumulate<T, K>(t, v, c, x, from, to);
+    else if constexpr (K > 1)
+        accumulate_first<T, K - 1>(k, t, v, c, x, from, to);
+}
+
 // Positions go in blocks whose partial sums stay in the first-level cache;
-// within a block the diagonals that reach it run four at a time as
-// contiguous stretches, so no entry is tested for the end of its row. t is
-// indexed by position relative to the block; the finished sums scatter
-// through perm.
+// within a block the diagonals that reach it run up to eight at a time (a
+// 5- or 7-point stencil in one pass) as contiguous stretches, so no entry
+// is tested for the end of its row. t is indexed by position relative to
+// the block; the finished sums scatter through perm.
 template <class T> void product(const jds_storage *record, const T *x, T *y)
 {
     constexpr int64_t block = 512;
-    constexpr int group = 4;
+    constexpr int group = 8;
     const T *values = static_cast<const T *>(record->values);
     const int32_t *jd = record->jd_ptr;
     const int64_t first = record->blocks[0], end = record->blocks[1];
@@ -123,12 +142,7 @@ template <class T> void product(const jds_storage *record, const T *x, T *y)
             int64_t from = 0;
             for (int k = g; k >= 1; --k) {
                 const int64_t to = reach[k - 1];
-                switch (k) {
-                case 4: accumulate<T, 4>(t, v, c, x, from, to); break;
-                case 3: accumulate<T, 3>(t, v, c, x, from, to); break;
-                case 2: accumulate<T, 2>(t, v, c, x, from, to); break;
-                default: accumulate<T, 1>(t, v, c, x, from, to); break;
-                }
+                accumulate_first<T, group>(k, t, v, c, x, from, to);
                 from = to;
             }
         }
