@@ -2,9 +2,12 @@
 // through the server (put A and b, x = A \ b under linsolve, get x, over
 // loopback) against the same solve of the solver library called in process
 // on the same arrays, in one run. Prints the total times and the solve
-// times (the module's report line against the library's status).
+// times (the module's report line against the library's status). The two
+// alternate for a number of rounds, and the best round of each counts, so
+// that other load on the machine weighs less.
 //
 //   linsolve_bench [grid side m, default 1000: order m*m] [tolerance, default 1e-6]
+//                  [rounds, default 3]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -147,8 +150,10 @@ int main(int argc, char **argv)
 {
     const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
     const double tol = argc > 2 ? std::atof(argv[2]) : 1e-6;
-    if (m < 2 || m > 10000 || !(tol > 0)) {
-        std::fprintf(stderr, "usage: %s [grid side 2..10000] [tolerance > 0]\n", argv[0]);
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (m < 2 || m > 10000 || !(tol > 0) || rounds < 1 || rounds > 100) {
+        std::fprintf(stderr, "usage: %s [grid side 2..10000] [tolerance > 0] [rounds 1..100]\n",
+                     argv[0]);
         return 2;
     }
     velmbench::poisson_crs P = velmbench::poisson_2d(m);
@@ -161,13 +166,20 @@ int main(int argc, char **argv)
     setenv("USERPROFILE", server.dir().c_str(), 1);
     if (VELM_INIT() != 0) fail("cannot connect");
 
-    const timing lib = in_process(P, b, tol, x_lib);
-    const timing srv = through_server(server, P, b, tol, x_server);
+    timing lib, srv;
+    for (int round = 0; round < rounds; ++round) {
+        const timing l = in_process(P, b, tol, x_lib);
+        const timing s = through_server(server, P, b, tol, x_server);
+        std::printf("round %d: in process %.3f s (solve %.3f s), server %.3f s (solve %.3f s)\n",
+                    round + 1, l.total, l.solve, s.total, s.solve);
+        if (round == 0 || l.total < lib.total) lib = l;
+        if (round == 0 || s.total < srv.total) srv = s;
+    }
     VELM_FINALIZE();
 
     std::printf("CG + Jacobi, 2-D Poisson %dx%d (n = %zu, nnz = %zu), tol %g, %.0f iterations\n", m,
                 m, n, P.values.size(), tol, lib.iterations);
-    std::printf("%-34s %10s %10s\n", "", "total s", "solve s");
+    std::printf("best of %d rounds:\n%-34s %10s %10s\n", rounds, "", "total s", "solve s");
     std::printf("%-34s %10.3f %10.3f\n", "library in process (yardstick)", lib.total, lib.solve);
     std::printf("%-34s %10.3f %10.3f\n", "server: put, x = A \\ b, get", srv.total, srv.solve);
     std::printf("%-34s %10.3f %10.3f\n", "ratio server / in process", srv.total / lib.total,
