@@ -74,12 +74,16 @@ velm_object *work_copy(const velm_object *A)
 {
     const int dense_id = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
     const char *format = velm_find_format_name(A->format_id);
-    if (A->format_id == dense_id)
+    const int64_t n = A->u.matrix.rows;
+    if (A->format_id == dense_id) {
+        // The dense format's copy does not ask the memory policy itself.
+        if (!velm_memory_admit(n * n * int64_t(sizeof(double)), who))
+            return nullptr;
         return velm_object_duplicate(A, 1);
+    }
     if (!format || std::strcmp(format, VELM_CRS_FORMAT_NAME) != 0)
         return nullptr;
 
-    const int64_t n = A->u.matrix.rows;
     if (n * n > INT32_MAX) {
         velm::report_from(who, "matrix too large for a dense copy (%lld x %lld)", (long long)n,
                           (long long)n);

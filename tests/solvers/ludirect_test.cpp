@@ -190,6 +190,11 @@ TEST_F(LudirectUnderMemoryLimit, DenseCopyBeyondTheMemoryPolicyIsRefused)
     put("v", std::vector<double>(4000, 1.0));
     expect_failure("ludirect(D, v)", "", "Error: out of memory (ludirect: 128000000 bytes)\n",
                    {"D", "v"});
+    // A dense matrix the server holds, but not twice.
+    Dense big{2400, 2400, std::vector<double>(size_t(2400) * 2400, 0.0)};
+    put("B", big);
+    put("u", std::vector<double>(2400, 1.0));
+    expect_failure("ludirect(B, u)", "", "Error: out of memory (ludirect: 46080000 bytes)\n", {"u"});
     put("w", std::vector<double>(200, 1.0));
     put("E", diagonal(200));
     exec("ludirect(E, w)");

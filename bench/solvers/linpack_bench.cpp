@@ -1,0 +1,150 @@
+// Dense factor and solve through the real server against LAPACK's dgetrf
+// and dgetrs called in process on the same BLAS, on the same random
+// system, in one run:
+//   linpack(A, b, x, t)  gefasolve: dgefa_ + dgesl_, the time t it reports
+//   ludirect(A, c)       LU without pivoting: the statement's round trip
+//   dgetrf + dgetrs      in process, the copy of A not timed
+// Mflops count LINPACK's 2n^3/3 + 2n^2. The unblocked column algorithm of
+// dgefa_ is expected to trail the blocked dgetrf by a wide margin. Set
+// OPENBLAS_NUM_THREADS for the thread count of both sides (the server
+// inherits the environment).
+//
+//   linpack_bench [n ...]      default 1000 2000
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "velm/lapack_dumb.h"
+#include "velm_test_server.h"
+
+namespace {
+
+using Value = velmtest::Connection::Value;
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double mflops(int n, double seconds)
+{
+    const double N = n;
+    return (2.0 * N * N * N / 3.0 + 2.0 * N * N) / (seconds * 1e6);
+}
+
+struct System {
+    std::vector<double> a, b; // a column-major
+};
+
+// Uniform entries with a dominant diagonal, so that the elimination without
+// pivoting is as stable as the other two.
+System random_system(int n)
+{
+    std::mt19937_64 engine(20261231u + unsigned(n));
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    System s{std::vector<double>(size_t(n) * n), std::vector<double>(static_cast<size_t>(n))};
+    for (double &v : s.a) v = uniform(engine);
+    for (int i = 0; i < n; ++i) s.a[size_t(i) * (n + 1)] += n;
+    for (double &v : s.b) v = uniform(engine);
+    return s;
+}
+
+Value dense_value(const std::vector<double> &a, int n, int dense_id)
+{
+    Value v;
+    v.kind = 16;
+    v.precision = 2;
+    v.format_id = dense_id;
+    v.dims = {n, n};
+    v.bytes.assign(reinterpret_cast<const char *>(a.data()), a.size() * sizeof(double));
+    return v;
+}
+
+bool ok(const std::string &reply, const char *what)
+{
+    if (reply == "200 OK\n") return true;
+    std::fprintf(stderr, "%s: %s", what, reply.c_str());
+    return false;
+}
+
+double lapack_seconds(const System &s, int n)
+{
+    std::vector<double> lu = s.a, x = s.b;
+    std::vector<int32_t> ipiv(static_cast<size_t>(n));
+    int32_t info = 0;
+    const double t0 = now();
+    call_dgetrf(n, n, lu.data(), n, ipiv.data(), &info);
+    call_dgetrs('N', n, 1, lu.data(), n, ipiv.data(), x.data(), n, &info);
+    return now() - t0;
+}
+
+struct Row {
+    double linpack = 0, ludirect = 0, lapack = 0;
+};
+
+bool measure(velmtest::Connection &c, int dense_id, int n, Row *row)
+{
+    const System s = random_system(n);
+    if (!ok(c.put("A", dense_value(s.a, n, dense_id)), "put A") ||
+        !ok(c.put("b", velmtest::vector_double(s.b)), "put b") ||
+        !ok(c.put("c", velmtest::vector_double(s.b)), "put c"))
+        return false;
+    c.request("V1\n");
+
+    if (!ok(c.exec("linpack(A, b, x, t)"), "linpack")) return false;
+    Value t;
+    if (!ok(c.get("t", &t), "get t") || t.bytes.size() != sizeof(double)) return false;
+    std::memcpy(&row->linpack, t.bytes.data(), sizeof(double));
+
+    const double t0 = now();
+    c.exec("ludirect(A, c)");
+    c.request("V1\n"); // answered once the statement has run
+    row->ludirect = now() - t0;
+
+    row->lapack = lapack_seconds(s, n);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int k = 1; k < argc; ++k)
+        if (const int n = std::atoi(argv[k]); n > 0) sizes.push_back(n);
+    if (sizes.empty()) sizes = {1000, 2000};
+    const char *threads = std::getenv("OPENBLAS_NUM_THREADS");
+
+    velmtest::Server server;
+    if (!server.started()) {
+        std::fprintf(stderr, "the server did not start:\n%s", server.err().c_str());
+        return 1;
+    }
+    velmtest::Connection c(server.port());
+    const std::vector<std::string> formats = c.handshake();
+    const int dense_id = int(std::find(formats.begin(), formats.end(), "VELM:dense (column major)") -
+                             formats.begin());
+
+    std::printf("dense factor and solve, OPENBLAS_NUM_THREADS=%s\n", threads ? threads : "(unset)");
+    std::printf("%6s  %22s  %22s  %22s  %12s\n", "n", "linpack (s, Mflops)", "ludirect (s, Mflops)",
+                "dgetrf+dgetrs (s, Mflops)", "linpack/LAPACK");
+    for (int n : sizes) {
+        Row r;
+        if (!measure(c, dense_id, n, &r)) {
+            std::fprintf(stderr, "n = %d failed:\n%s", n, server.err().c_str());
+            return 1;
+        }
+        std::printf("%6d  %9.3f %12.1f  %9.3f %12.1f  %9.3f %12.1f  %12.1f\n", n, r.linpack,
+                    mflops(n, r.linpack), r.ludirect, mflops(n, r.ludirect), r.lapack,
+                    mflops(n, r.lapack), r.linpack / r.lapack);
+    }
+    return 0;
+}
