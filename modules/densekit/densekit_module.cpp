@@ -14,7 +14,7 @@ constexpr int matrix = VELM_KIND_MATRIX;
 #define BINARY(fn, op, prec, lk, lf, rk, rf, placement) \
     {fn, #fn, op, prec, lk, lf, rk, rf, placement, 0}
 
-const binary_op_entry binary_rows[] = {
+const binary_op_entry _binary_op_table[] = {
     BINARY(densekit_double_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE, matrix, dense, column,
            nullptr, VELM_BINARY_RIGHT),
     BINARY(densekit_doublecomplex_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE_COMPLEX, matrix,
@@ -32,12 +32,12 @@ const binary_op_entry binary_rows[] = {
     {},
 };
 
-const function_entry function_rows[] = {
+const function_entry _function_table[] = {
     {densekit_func_rcond, "densekit_func_rcond", "scalar rcond(matrix)", 0, {}},
     {},
 };
 
-const function_entry procedure_rows[] = {
+const function_entry _procedure_table[] = {
     {densekit_solve, "densekit_solve", "solve(matrix in, vector inout)", 0, {}},
     {densekit_proc_svd, "densekit_proc_svd", "svd(matrix in, matrix out, matrix out, matrix out)",
      0, {}},
@@ -48,5 +48,5 @@ const function_entry procedure_rows[] = {
 
 void init_densekit(void)
 {
-    velm_register_module("densekit", nullptr, binary_rows, function_rows, procedure_rows);
+    velm_register_module("densekit", nullptr, _binary_op_table, _function_table, _procedure_table);
 }
