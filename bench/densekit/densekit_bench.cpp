@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,33 @@ double seconds_since(clock_type::time_point t0)
 {
     return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
+
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// Wall time and the process's CPU time of one run. On a shared machine the
+// CPU time (with OPENBLAS_NUM_THREADS=1) is the steadier comparison.
+struct Span {
+    double wall = 1e300, cpu = 1e300;
+    void keep_best(const Span &other)
+    {
+        wall = std::min(wall, other.wall);
+        cpu = std::min(cpu, other.cpu);
+    }
+};
+
+class Stopwatch {
+public:
+    Span stop() const { return {seconds_since(wall_), process_cpu_seconds() - cpu_}; }
+
+private:
+    clock_type::time_point wall_ = clock_type::now();
+    double cpu_ = process_cpu_seconds();
+};
 
 [[noreturn]] void fail(const char *what)
 {
@@ -118,18 +146,18 @@ double residual(const std::vector<double> &a, const double *x, const std::vector
 
 // The module's x = A \ b: the row the interpreter would find, called on A
 // and a fresh copy of b (the row changes its vector in place).
-double module_solve(const module_impl &impl, velm_object *a, const std::vector<double> &b,
+Span module_solve(const module_impl &impl, velm_object *a, const std::vector<double> &b,
                     std::vector<double> *x)
 {
     velm_object *v = column(b);
     module_arg argv[3] = {{a, nullptr}, {v, nullptr}, {nullptr, nullptr}};
-    const auto t0 = clock_type::now();
+    const Stopwatch watch;
     int rc;
     {
         Quiet quiet;
         rc = impl.fn(2, argv);
     }
-    const double t = seconds_since(t0);
+    const Span t = watch.stop();
     if (rc != 0) fail("the module's solve failed");
     const double *data = static_cast<const double *>(v->u.vector.data);
     x->assign(data, data + b.size());
@@ -139,12 +167,12 @@ double module_solve(const module_impl &impl, velm_object *a, const std::vector<d
 }
 
 // The yardstick: a copy of A, dgetrf, dgetrs.
-double lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
+Span lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
                     std::vector<double> *x)
 {
     const int32_t n = (int32_t)b.size(), one = 1;
     *x = b;
-    const auto t0 = clock_type::now();
+    const Stopwatch watch;
     double *lu = static_cast<double *>(malloc(a.size() * 8));
     std::vector<int32_t> pivots((size_t)n);
     if (!lu) fail("out of memory");
@@ -153,27 +181,27 @@ double lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
     dgetrf_(&n, &n, lu, &n, pivots.data(), &info);
     if (info == 0) dgetrs_("N", &n, &one, lu, &n, pivots.data(), x->data(), &n, &info, 1);
     free(lu);
-    const double t = seconds_since(t0);
+    const Span t = watch.stop();
     if (info != 0) fail("dgetrf/dgetrs failed");
     return t;
 }
 
-double module_svd(const module_impl &impl, velm_object *a)
+Span module_svd(const module_impl &impl, velm_object *a)
 {
     module_arg argv[4] = {{a, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
     Quiet quiet;
-    const auto t0 = clock_type::now();
+    const Stopwatch watch;
     const int rc = impl.fn(4, argv);
-    const double t = seconds_since(t0);
+    const Span t = watch.stop();
     if (rc != 0) fail("the module's svd failed");
     for (int k = 1; k < 4; ++k) velm_object_free(argv[k].object);
     return t;
 }
 
 // The yardstick: a copy of A, the workspace query, dgesvd into U and VT.
-double lapack_svd(const std::vector<double> &a, int32_t n)
+Span lapack_svd(const std::vector<double> &a, int32_t n)
 {
-    const auto t0 = clock_type::now();
+    const Stopwatch watch;
     std::vector<double> copy(a), s((size_t)n), u((size_t)n * n), vt((size_t)n * n);
     int32_t info = 0, query = -1;
     double size = 0;
@@ -183,7 +211,7 @@ double lapack_svd(const std::vector<double> &a, int32_t n)
     std::vector<double> work((size_t)lwork);
     dgesvd_("A", "A", &n, &n, copy.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(),
             &lwork, &info, 1, 1);
-    const double t = seconds_since(t0);
+    const Span t = watch.stop();
     if (info != 0) fail("dgesvd failed");
     return t;
 }
@@ -286,21 +314,21 @@ int main(int argc, char **argv)
         (int)(std::find(formats.begin(), formats.end(), VELM_DENSE_FORMAT_NAME) - formats.begin());
 
     printf("x = A \\ b, dense double, best of %d\n", repeats);
-    printf("%6s %12s %12s %8s %12s %10s %8s %9s\n", "n", "densekit s", "dgetrf+rs s", "ratio",
-           "round trip s", "transfer s", "ratio", "transfer");
+    printf("%6s %12s %12s %8s %9s %12s %10s %8s %9s\n", "n", "densekit s", "dgetrf+rs s", "ratio",
+           "cpu ratio", "round trip s", "transfer s", "ratio", "transfer");
     for (int32_t n : solve_sizes) {
         const std::vector<double> a = random_matrix(n, 7);
         std::vector<double> b((size_t)n);
         for (int32_t k = 0; k < n; ++k) b[k] = std::cos(k);
         velm_object *object = dense_object(a, n, n);
-        double ours = 1e300, theirs = 1e300;
+        Span ours, theirs;
         std::vector<double> x, y;
         // Each repeat swaps which of the two runs first, so that neither
         // always finds the caches warm.
         for (int r = 0; r < repeats; ++r) {
-            if (r % 2) theirs = std::min(theirs, lapack_solve(a, b, &y));
-            ours = std::min(ours, module_solve(*solve, object, b, &x));
-            if (r % 2 == 0) theirs = std::min(theirs, lapack_solve(a, b, &y));
+            if (r % 2) theirs.keep_best(lapack_solve(a, b, &y));
+            ours.keep_best(module_solve(*solve, object, b, &x));
+            if (r % 2 == 0) theirs.keep_best(lapack_solve(a, b, &y));
         }
         if (residual(a, x.data(), b) > 1e-8 * n || residual(a, y.data(), b) > 1e-8 * n)
             fail("a solve is wrong");
@@ -311,23 +339,25 @@ int main(int argc, char **argv)
         double check = 0;
         const RoundTrip trip = client_round_trip(c, wire_dense, a, b, repeats, &check);
         if (check > 1e-8 * n) fail("the server's solve is wrong");
-        const double transfer = trip.total - ours;
-        printf("%6d %12.4f %12.4f %7.3fx %12.4f %10.4f %7.2fx %8.0f%%\n", n, ours, theirs,
-               ours / theirs, trip.total, transfer, trip.total / ours, 100 * transfer / trip.total);
+        const double transfer = trip.total - ours.wall;
+        printf("%6d %12.4f %12.4f %7.3fx %8.3fx %12.4f %10.4f %7.2fx %8.0f%%\n", n, ours.wall,
+               theirs.wall, ours.wall / theirs.wall, ours.cpu / theirs.cpu, trip.total, transfer,
+               trip.total / ours.wall, 100 * transfer / trip.total);
     }
 
     printf("\nsvd(A, U, S, V), dense double %d x %d, best of %d\n", svd_size, svd_size, repeats);
     {
         const std::vector<double> a = random_matrix(svd_size, 11);
         velm_object *object = dense_object(a, svd_size, svd_size);
-        double ours = 1e300, theirs = 1e300;
+        Span ours, theirs;
         for (int r = 0; r < repeats; ++r) {
-            if (r % 2) theirs = std::min(theirs, lapack_svd(a, svd_size));
-            ours = std::min(ours, module_svd(*svd, object));
-            if (r % 2 == 0) theirs = std::min(theirs, lapack_svd(a, svd_size));
+            if (r % 2) theirs.keep_best(lapack_svd(a, svd_size));
+            ours.keep_best(module_svd(*svd, object));
+            if (r % 2 == 0) theirs.keep_best(lapack_svd(a, svd_size));
         }
-        printf("%6s %12s %12s %8s\n", "n", "densekit s", "dgesvd s", "ratio");
-        printf("%6d %12.4f %12.4f %7.3fx\n", svd_size, ours, theirs, ours / theirs);
+        printf("%6s %12s %12s %8s %9s\n", "n", "densekit s", "dgesvd s", "ratio", "cpu ratio");
+        printf("%6d %12.4f %12.4f %7.3fx %8.3fx\n", svd_size, ours.wall, theirs.wall,
+               ours.wall / theirs.wall, ours.cpu / theirs.cpu);
         Quiet quiet;
         velm_object_free(object);
     }
