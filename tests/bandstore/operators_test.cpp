@@ -332,4 +332,29 @@ TEST_F(BandSession, SolveOfANonSquareBandIsRefused)
     expect_failure("x = T \\ b", "x", "bandstore: lu_solve: not a square matrix\n");
 }
 
+// Without prefer: the modules in load order, solvers and densekit among them.
+class BandDefaultOrder : public BandSession {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started());
+        connect();
+    }
+};
+
+TEST_F(BandDefaultOrder, BandstoreAnswersSolveAndRcondOfABandMatrix)
+{
+    const Band A = system_matrix<double>(2, 5, 1, 1);
+    put("A", A);
+    put_value("b", vector_of<double>(2, {1, 2, 3, 4, 5}));
+    const size_t before = server.out().size();
+    exec("x = A \\ b; r = rcond(A)");
+    const std::vector<cd> r = reference_product(A, elements_of<double>(value("x").bytes));
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(r[i].real(), (double)(i + 1), 1e-12);
+    EXPECT_EQ(value("r").precision, 2);
+    const std::string out = server.out().substr(before);
+    EXPECT_NE(out.find("velm_band_general_band_lu_solve("), std::string::npos) << out;
+    EXPECT_NE(out.find("velm_band_func_rcond("), std::string::npos) << out;
+}
+
 } // namespace

@@ -37,13 +37,17 @@ template <class T> T entry(std::mt19937 &g)
         return (T)d(g) * (sizeof(T) == 4 ? (T)40000000 : (T)100000000007);
 }
 
-// rows x cols with very uneven rows: some empty, one long, repeated columns.
-template <class T> Crs uneven(int32_t precision, int32_t rows, int32_t cols, unsigned seed)
+// rows x cols with very uneven rows: some empty, one long (unless short
+// is set: then no row holds more than 8 entries), repeated columns.
+template <class T> Crs uneven(int32_t precision, int32_t rows, int32_t cols, unsigned seed,
+                              bool short_rows = false)
 {
     std::mt19937 g(seed);
     std::vector<Triplet<T>> entries;
     for (int32_t i = 0; i < rows; ++i) {
-        const int32_t length = i % 7 == 3 ? 0 : i == rows / 2 ? cols : (int32_t)(g() % 9);
+        const int32_t length = i % 7 == 3                  ? 0
+                               : i == rows / 2 && !short_rows ? cols
+                                                              : (int32_t)(g() % (short_rows ? 7 : 9));
         for (int32_t k = 0; k < length; ++k)
             entries.push_back({i, i == rows / 2 ? k : (int32_t)(g() % cols), entry<T>(g)});
     }
@@ -111,6 +115,9 @@ TEST_F(JdsSession, ProductEqualsTheCompressedRowProductInEveryPrecision)
     // More rows than one block of the product; a wide matrix.
     check_product<double>(*this, 2, uneven<double>(2, 3000, 700, 8));
     check_product<cd>(*this, 8, uneven<cd>(8, 5, 1000, 9));
+    // Several blocks that at most eight diagonals reach.
+    check_product<double>(*this, 2, uneven<double>(2, 2500, 300, 10, true));
+    check_product<int32_t>(*this, 16, uneven<int32_t>(16, 2500, 300, 11, true));
 }
 
 TEST_F(JdsSession, ProductOfCollectionMatricesEqualsTheCompressedRowProduct)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "jagdiag_internal.h"
 #include "velm/crs_record.h"
@@ -74,11 +75,22 @@ template <class T> inline T multiply_add(T s, T x, T a)
         return velm_elements::add(s, velm_elements::multiply(x, a));
 }
 
+// Where the sums of a stretch of positions go: added to the block's partial
+// sums t, or (when the stretch holds every diagonal of its positions) stored
+// straight into y through perm.
+template <class T> struct partial_sums {
+    T *t;
+};
+template <class T> struct final_sums {
+    T *y;
+    const int32_t *perm;
+};
+
 // The products of K diagonals at the positions from .. to-1 (every one of
 // them reaches to), each position's sum taken diagonal after diagonal.
-template <class T, int K>
-inline void accumulate(T *__restrict t, const T *const *v, const int32_t *const *c,
-                       const T *__restrict x, int64_t from, int64_t to)
+template <class T, int K, class Out>
+inline void accumulate(Out out, const T *const *v, const int32_t *const *c, const T *__restrict x,
+                       int64_t from, int64_t to)
 {
     // Local copies, unrolled over k, keep the 2K stream pointers in registers.
     const T *vk[K];
@@ -88,29 +100,38 @@ inline void accumulate(T *__restrict t, const T *const *v, const int32_t *const 
         ck[k] = c[k];
     }
     for (int64_t p = from; p < to; ++p) {
-        T s = t[p];
+        T s;
+        if constexpr (std::is_same_v<Out, partial_sums<T>>)
+            s = out.t[p];
+        else
+            s = T{};
 #pragma GCC unroll 8
         for (int k = 0; k < K; ++k) s = multiply_add(s, x[ck[k][p]], vk[k][p]);
-        t[p] = s;
+        if constexpr (std::is_same_v<Out, partial_sums<T>>)
+            out.t[p] = s;
+        else
+            out.y[out.perm[p]] = s;
     }
 }
 
 // accumulate<T, k> for a k of 1 .. K known only at run time.
-template <class T, int K>
-inline void accumulate_first(int k, T *__restrict t, const T *const *v, const int32_t *const *c,
+template <class T, int K, class Out>
+inline void accumulate_first(int k, Out out, const T *const *v, const int32_t *const *c,
                              const T *__restrict x, int64_t from, int64_t to)
 {
     if (k == K)
-        accumulate<T, K>(t, v, c, x, from, to);
+        accumulate<T, K>(out, v, c, x, from, to);
     else if constexpr (K > 1)
-        accumulate_first<T, K - 1>(k, t, v, c, x, from, to);
+        accumulate_first<T, K - 1>(k, out, v, c, x, from, to);
 }
 
 // Positions go in blocks whose partial sums stay in the first-level cache;
 // within a block the diagonals that reach it run up to eight at a time (a
 // 5- or 7-point stencil in one pass) as contiguous stretches, so no entry
 // is tested for the end of its row. t is indexed by position relative to
-// the block; the finished sums scatter through perm.
+// the block; the finished sums scatter through perm. A block that at most
+// eight diagonals reach needs no partial sums: each stretch stores its
+// sums in y directly.
 template <class T> void product(const jds_storage *record, const T *x, T *y)
 {
     constexpr int64_t block = 512;
@@ -122,8 +143,12 @@ template <class T> void product(const jds_storage *record, const T *x, T *y)
     int32_t active = record->ndiag; // diagonals that reach the block
     for (int64_t b0 = first; b0 < end; b0 += block) {
         const int64_t b1 = std::min(end, b0 + block), n = b1 - b0;
-        for (int64_t p = 0; p < n; ++p) t[p] = T{};
+        const int32_t *perm = record->perm + b0;
         while (active > 0 && first + (jd[active] - jd[active - 1]) <= b0) --active;
+        const bool direct = active <= group;
+        if (!direct)
+            for (int64_t p = 0; p < n; ++p) t[p] = T{};
+        int64_t covered = 0; // positions with at least one entry
         for (int32_t d = 0; d < active; d += group) {
             const int g = (int)std::min<int32_t>(group, active - d);
             const T *v[group];
@@ -137,17 +162,23 @@ template <class T> void product(const jds_storage *record, const T *x, T *y)
                 c[k] = record->col_idx + offset;
                 reach[k] = std::min<int64_t>(n, first + (jd[d + k + 1] - jd[d + k]) - b0);
             }
+            if (d == 0) covered = reach[0];
             // Every diagonal of the group up to the shortest one's reach,
             // then one diagonal fewer each stretch.
             int64_t from = 0;
             for (int k = g; k >= 1; --k) {
                 const int64_t to = reach[k - 1];
-                accumulate_first<T, group>(k, t, v, c, x, from, to);
+                if (direct)
+                    accumulate_first<T, group>(k, final_sums<T>{y, perm}, v, c, x, from, to);
+                else
+                    accumulate_first<T, group>(k, partial_sums<T>{t}, v, c, x, from, to);
                 from = to;
             }
         }
-        const int32_t *perm = record->perm + b0;
-        for (int64_t p = 0; p < n; ++p) y[perm[p]] = t[p];
+        if (direct)
+            for (int64_t p = covered; p < n; ++p) y[perm[p]] = T{};
+        else
+            for (int64_t p = 0; p < n; ++p) y[perm[p]] = t[p];
     }
 }
 
