@@ -222,6 +222,24 @@ TEST_F(Densekit, RcondMatchesTheConditionNumber)
     }
 }
 
+TEST_F(Densekit, RcondOfDenseAndCompressedRowMatricesNeedsDensekitFirst)
+{
+    // bandstore loads first, registers rcond too and refuses all but band
+    // matrices; prefer densekit reaches the dense estimate.
+    put_dense("A", D, 2, 2, {1, 3, 2, 4});
+    put_crs("C", D, 2, 2, {{0, 0, 1}, {0, 1, 2}, {1, 0, 3}, {1, 1, 4}});
+    for (const std::string name : {"A", "C"}) {
+        SCOPED_TRACE(name);
+        const std::string result = "r" + name, call = result + " = rcond(" + name + ")";
+        std::string err;
+        EXPECT_FALSE(run(call, &err));
+        expect_message(err, "bandstore: not in VELM:Band format\n");
+        EXPECT_FALSE(assigned(result));
+        EXPECT_TRUE(run("prefer densekit; " + call + "; prefer bandstore", &err)) << err;
+        EXPECT_TRUE(assigned(result));
+    }
+}
+
 TEST_F(Densekit, RcondRefusesWhatItCannotEstimate)
 {
     put_dense("R", D, 2, 3, {1, 2, 3, 4, 5, 6});
