@@ -73,7 +73,10 @@ std::vector<std::string> handshake(velmtest::Connection &c, const Wire &wire)
     std::vector<std::string> names;
     c.request("V1\n");
     c.request(wire.big_endian ? "B\n" : "L\n");
-    c.request("S" + std::to_string(wire.size_width) + "\n");
+    std::string size_request(1, 'S');
+    size_request += std::to_string(wire.size_width);
+    size_request += '\n';
+    c.request(size_request);
     if (c.request("F\n").starts_with("200")) {
         std::string list((size_t)recv_size(c, wire), '\0');
         c.recv_bytes(list.data(), list.size());
