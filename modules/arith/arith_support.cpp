@@ -69,20 +69,19 @@ int64_t element_count_of(const velm_object *object)
     }
 }
 
+// The server's constructors report their own allocation failures.
 velm_object *new_scalar(int precision)
 {
-    velm_object *s = velm_object_new_scalar(precision);
-    if (!s) report("out of memory");
-    return s;
+    return velm_object_new_scalar(precision);
 }
 
 velm_object *new_vector(int kind, int precision, int32_t length)
 {
     velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(precision, length)
                                                   : velm_object_new_column_vector(precision, length);
-    if (!v || (length > 0 && !v->u.vector.data)) {
-        report("out of memory");
-        if (v) velm_object_free(v);
+    if (v && length > 0 && !v->u.vector.data) {
+        report("vector without elements");
+        velm_object_free(v);
         return nullptr;
     }
     return v;
@@ -105,9 +104,12 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
         report("the dense format is not registered");
         return nullptr;
     }
+    // The memory policy refuses the elements, with its message, when they
+    // cannot be held.
+    void *values = velm_malloc(bytes, "dense matrix");
+    if (!values) return nullptr;
     auto *storage = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    void *values = malloc(bytes > 0 ? (size_t)bytes : 1);
-    velm_object *m = storage && values ? velm_object_new_matrix(precision, id, rows, cols) : nullptr;
+    velm_object *m = storage ? velm_object_new_matrix(precision, id, rows, cols) : nullptr;
     if (!m) {
         free(storage);
         free(values);
@@ -122,9 +124,9 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
 velm_object *new_cubic(int precision, int32_t d0, int32_t d1, int32_t d2)
 {
     velm_object *c = velm_object_new_cubic_array(precision, d0, d1, d2);
-    if (!c || ((int64_t)d0 * d1 * d2 > 0 && !c->u.cubic.data)) {
-        report("out of memory");
-        if (c) velm_object_free(c);
+    if (c && (int64_t)d0 * d1 * d2 > 0 && !c->u.cubic.data) {
+        report("cubic array without elements");
+        velm_object_free(c);
         return nullptr;
     }
     return c;

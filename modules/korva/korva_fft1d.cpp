@@ -31,6 +31,9 @@ korva_plan *plan_for(VectorPlanCache &cache, velm_object *in, velm_object *out, 
         korva_destroy_plan(cache.plan);
         cache.plan = nullptr;
     }
+    // Its twiddle table, work and scratch arrays: three of n complex values.
+    if (!velm_memory_admit(int64_t(n) * 3 * int64_t(sizeof(korva_complex)), "fft plan"))
+        return nullptr;
     korva_plan *plan = korva_plan_dft_1d(n, elements(in), elements(out), sign, kKorvaModuleFlags);
     if (plan == nullptr)
         return nullptr;
@@ -52,10 +55,7 @@ int transform(int argc, module_arg *argv, VectorPlanCache &cache, int sign)
         return -1;
     }
     velm_object *y = velm_object_duplicate(x, 0);
-    if (y == nullptr) {
-        std::fprintf(stderr, "korva: out of memory\n");
-        return -1;
-    }
+    if (y == nullptr) return -1; // the server has said why
     korva_plan *plan = plan_for(cache, x, y, sign);
     if (plan == nullptr) {
         velm_object_free(y);

@@ -31,6 +31,10 @@ korva_plan *plan_for(MatrixPlanCache &cache, velm_object *in, velm_object *out, 
         korva_destroy_plan(cache.plan);
         cache.plan = nullptr;
     }
+    // A whole-matrix scratch array and the row and column plans' arrays.
+    const int64_t plan_elements = int64_t(rows) * cols + 3 * (int64_t(rows) + cols);
+    if (!velm_memory_admit(plan_elements * int64_t(sizeof(korva_complex)), "fft plan"))
+        return nullptr;
     korva_plan *plan = korva_plan_dft_2d(rows, cols, rows, elements(in), elements(out), sign,
                                          kKorvaModuleFlags);
     if (plan == nullptr)
@@ -54,10 +58,7 @@ int transform(int argc, module_arg *argv, MatrixPlanCache &cache, int sign, cons
         return -1;
     }
     velm_object *b = velm_object_duplicate(a, 0);
-    if (b == nullptr) {
-        std::fprintf(stderr, "korva: out of memory\n");
-        return -1;
-    }
+    if (b == nullptr) return -1; // the format or the server has said why
     korva_plan *plan = plan_for(cache, a, b, sign);
     if (plan == nullptr) {
         velm_object_free(b);

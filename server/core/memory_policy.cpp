@@ -1,7 +1,8 @@
 // The size policy: every allocation sized from outside input is admitted
 // only when it fits the machine's memory available now (less a reserve) and
-// the cap on what the server holds together. Small requests skip the
-// measurements, so the hot paths pay nothing for it.
+// the cap on what the server holds together. Small requests are measured
+// only once they add up to the threshold, so the hot paths pay next to
+// nothing for it.
 #include "core/memory_policy.h"
 
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "core/diag.h"
+#include "core/vector_cache.h"
 #include "velm/velm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -80,14 +82,34 @@ bool refuse(int64_t bytes, const char *what)
     return false;
 }
 
+// Bytes of small requests admitted since the last measurement: once they add
+// up to the threshold the next request is measured, so that many small
+// values cannot pass the cap unseen either.
+int64_t unmeasured = 0;
+
+bool fits_in_held(int64_t bytes, const memory_policy_settings &s)
+{
+    if (memory_held() <= s.limit - bytes) return true;
+    // Freed vectors waiting for reuse are the first to go.
+    if (vector_cache_release() == 0) return false;
+    return memory_held() <= s.limit - bytes;
+}
+
 bool admit(int64_t bytes, const char *what)
 {
     const memory_policy_settings &s = settings();
     if (bytes < 0 || bytes > s.physical || bytes > s.limit) return refuse(bytes, what);
-    if (bytes < s.threshold) return true;
+    if (bytes < s.threshold) {
+        unmeasured += bytes;
+        if (unmeasured < s.threshold) return true;
+    }
+    unmeasured = 0;
     const int64_t available = memory_available();
-    if (available >= 0 && bytes > available - s.reserve) return refuse(bytes, what);
-    if (memory_held() > s.limit - bytes) return refuse(bytes, what);
+    if (available >= 0 && bytes > available - s.reserve) {
+        vector_cache_release();
+        return refuse(bytes, what);
+    }
+    if (!fits_in_held(bytes, s)) return refuse(bytes, what);
     return true;
 }
 
@@ -101,6 +123,7 @@ const memory_policy_settings &memory_policy()
 void memory_policy_reload()
 {
     settings() = read_settings();
+    unmeasured = 0;
 }
 
 int64_t parse_memory_size(const char *text)

@@ -17,7 +17,10 @@ using velm::address;
 velm_object *new_record(int kind, int precision)
 {
     auto *o = static_cast<velm_object *>(calloc(1, sizeof(velm_object)));
-    if (!o) return nullptr;
+    if (!o) {
+        velm::error("out of memory (object record)");
+        return nullptr;
+    }
     o->kind = kind;
     o->precision = precision;
     return o;
@@ -31,10 +34,11 @@ int64_t element_bytes(int precision, int64_t count)
     return count * size;
 }
 
-void *allocate_elements(int64_t bytes)
+// An element array; the memory policy refuses, with its message, what the
+// machine or the cap on the server's values cannot take.
+void *allocate_elements(int64_t bytes, const char *what)
 {
-    if (bytes < 0 || (uint64_t)bytes > SIZE_MAX) return nullptr;
-    return malloc(bytes > 0 ? (size_t)bytes : 1);
+    return velm_malloc(bytes, what);
 }
 
 
@@ -230,7 +234,7 @@ VELM_EXPORT velm_object *velm_object_new_vector(int precision, int32_t length)
         velm::trap(unit, __LINE__);
         return v;
     }
-    v->u.vector.data = allocate_elements(bytes);
+    v->u.vector.data = allocate_elements(bytes, "vector");
     if (!v->u.vector.data) {
         free(v);
         return nullptr;
@@ -278,7 +282,11 @@ VELM_EXPORT velm_object *velm_object_new_cubic_array(int precision, int32_t d0, 
                                                      int32_t d2)
 {
     int64_t count;
-    if (!cubic_count_ok(d0, d1, d2, &count)) return nullptr;
+    if (d0 < 0 || d1 < 0 || d2 < 0) return nullptr;
+    if (!cubic_count_ok(d0, d1, d2, &count)) {
+        velm::error("out of memory (cubic array: %d x %d x %d elements)", d0, d1, d2);
+        return nullptr;
+    }
     int64_t bytes = element_bytes(precision, count);
     velm_object *c = new_record(VELM_KIND_CUBIC_ARRAY, precision);
     if (!c) return nullptr;
@@ -289,7 +297,7 @@ VELM_EXPORT velm_object *velm_object_new_cubic_array(int precision, int32_t d0, 
         velm::trap(unit, __LINE__);
         return c;
     }
-    c->u.cubic.data = allocate_elements(bytes);
+    c->u.cubic.data = allocate_elements(bytes, "cubic array");
     if (!c->u.cubic.data) {
         free(c);
         return nullptr;
@@ -318,7 +326,7 @@ VELM_EXPORT velm_object *velm_object_duplicate(const velm_object *src, int copy)
             velm::trap(unit, __LINE__);
             break;
         }
-        dst->u.vector.data = allocate_elements(bytes);
+        dst->u.vector.data = allocate_elements(bytes, "vector");
         if (!dst->u.vector.data) {
             free(dst);
             return nullptr;
@@ -357,7 +365,7 @@ VELM_EXPORT velm_object *velm_object_duplicate(const velm_object *src, int copy)
             velm::trap(unit, __LINE__);
             break;
         }
-        dst->u.cubic.data = allocate_elements(bytes);
+        dst->u.cubic.data = allocate_elements(bytes, "cubic array");
         if (!dst->u.cubic.data) {
             free(dst);
             return nullptr;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "core/diag.h"
 #include "core/request_loop.h"
 #include "core/session.h"
 #include "core/transfer.h"
@@ -77,10 +79,22 @@ void get(int sock, const char *text)
     velm::send_object(sock, object);
 }
 
+// One statement; memory exhausted inside a container of the interpreter or
+// a module fails the statement like any other failure.
+int run_statement(statement *s)
+{
+    try {
+        return execute_statement(s);
+    } catch (const std::bad_alloc &) {
+        velm::error("out of memory");
+        return -1;
+    }
+}
+
 void run_program(program *p)
 {
     for (int32_t k = 0; k < p->count; ++k)
-        if (execute_statement(p->statements[k]) < 0) break;
+        if (run_statement(p->statements[k]) < 0) break;
     printf("exec: \"%s\" completed.\n", p->text);
     free_program(p);
 }

@@ -46,11 +46,6 @@ int send_elements(int sock, const void *data, int precision, int64_t count)
     return bits == 32 ? send_32_array(sock, data, items, 0) : send_64_array(sock, data, items, 0);
 }
 
-bool fits(int precision, int64_t count)
-{
-    return count >= 0 && count <= velm::max_object_bytes() / velm_element_size(precision);
-}
-
 velm_object *scalar_from_dense(const velm_object *dense)
 {
     const void *v = static_cast<dense_storage *>(dense->u.matrix.storage)->values;
@@ -154,15 +149,13 @@ velm_object *recv_vector(int sock, const object_header &h)
         velm::trap(unit, __LINE__);
         return nullptr;
     }
-    if (!fits(h.precision, length)) {
+    if (length < 0) {
         velm::error("recv_object: invalid vector length %d", length);
         return nullptr;
     }
+    // The memory policy refuses, with its message, what cannot be held.
     velm_object *v = velm_object_new_vector(h.precision, length);
-    if (!v) {
-        velm::error("recv_object: out of memory (vector of %d elements)", length);
-        return nullptr;
-    }
+    if (!v) return nullptr;
     v->kind = h.kind;
     if (recv_elements(sock, v->u.vector.data, h.precision, length) < 0) {
         velm_object_free(v);
@@ -181,15 +174,12 @@ velm_object *recv_cubic(int sock, const object_header &h)
         return nullptr;
     }
     __int128 count = (__int128)d[0] * d[1] * d[2];
-    if (d[0] < 0 || d[1] < 0 || d[2] < 0 || count > INT64_MAX || !fits(h.precision, (int64_t)count)) {
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0) {
         velm::error("recv_object: invalid cubic array size %d x %d x %d", d[0], d[1], d[2]);
         return nullptr;
     }
     velm_object *c = velm_object_new_cubic_array(h.precision, d[0], d[1], d[2]);
-    if (!c) {
-        velm::error("recv_object: out of memory (cubic array)");
-        return nullptr;
-    }
+    if (!c) return nullptr;
     if (recv_elements(sock, c->u.cubic.data, h.precision, (int64_t)count) < 0) {
         velm_object_free(c);
         return nullptr;
@@ -200,15 +190,6 @@ velm_object *recv_cubic(int sock, const object_header &h)
 } // namespace
 
 namespace velm {
-
-int64_t max_object_bytes()
-{
-    static const int64_t limit = [] {
-        long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-        return pages > 0 && size > 0 ? (int64_t)pages * size : (int64_t)1 << 34;
-    }();
-    return limit;
-}
 
 velm_object *recv_object(int sock, bool *in_step)
 {

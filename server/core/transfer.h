@@ -13,7 +13,4 @@ velm_object *recv_object(int sock, bool *in_step);
 // Sends a variable's object (get); 0, or -1 when a matrix cannot be sent.
 int send_object(int sock, const velm_object *object);
 
-// The largest object the server accepts: the machine's physical memory.
-int64_t max_object_bytes();
-
 } // namespace velm

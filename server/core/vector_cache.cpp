@@ -99,6 +99,13 @@ void vector_cache_put(velm_object *vector)
     while (vector_cache_size_ > max_entries || vector_cache_bytes_ > max_total_bytes) drop_oldest();
 }
 
+int64_t vector_cache_release()
+{
+    const int64_t bytes = vector_cache_bytes_;
+    while (head) drop_oldest();
+    return bytes;
+}
+
 int vector_cache_size()
 {
     return vector_cache_size_;

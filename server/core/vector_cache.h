@@ -16,6 +16,8 @@ velm_object *vector_cache_take(int precision, int32_t length);
 // once, and the oldest entries go while the cache holds more than 100
 // vectors or more than 64 MiB.
 void vector_cache_put(velm_object *vector);
+// Really frees every cached vector; the element bytes released.
+int64_t vector_cache_release();
 int vector_cache_size();
 int64_t vector_cache_bytes(); // element bytes held by the cached vectors
 } // namespace velm

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/diag.h"
 #include "velm/velm.h"
 
 namespace {
@@ -89,10 +90,14 @@ bool add_run(list_builder &builder, int32_t first, int32_t last)
     return true;
 }
 
-std::vector<int32_t> positions_of(const clist *list)
+// Every position of the list in order; false (after the memory policy's
+// message) when they cannot be held.
+bool positions_of(const clist *list, std::vector<int32_t> &positions)
 {
-    std::vector<int32_t> positions;
-    positions.reserve(size_t(total_length(list)));
+    const int64_t length = total_length(list);
+    if (!velm_memory_admit(length * int64_t(sizeof(int32_t)), "index list"))
+        return false;
+    positions.reserve(size_t(length));
     for (const clist_node *node = list->first; node; node = node->next) {
         if (node->kind == CLIST_POINT) {
             positions.push_back(node->start);
@@ -102,7 +107,25 @@ std::vector<int32_t> positions_of(const clist *list)
         for (int64_t p = start; p <= end; ++p)
             positions.push_back(int32_t(p));
     }
-    return positions;
+    return true;
+}
+
+clist *sublist(const clist *c, const clist *s)
+{
+    std::vector<int32_t> outer, selector;
+    if (!positions_of(c, outer) || !positions_of(s, selector))
+        return nullptr;
+    const size_t m = outer.size() < selector.size() ? outer.size() : selector.size();
+    std::vector<int32_t> kept;
+    kept.reserve(m);
+    for (size_t j = 0; j < m; ++j) {
+        const int32_t index = selector[j];
+        if (index < 0 || size_t(index) >= outer.size())
+            continue;
+        if (outer[size_t(index)] >= 0)
+            kept.push_back(outer[size_t(index)]);
+    }
+    return clist_compress(kept.data(), int32_t(kept.size()));
 }
 
 } // namespace
@@ -221,10 +244,12 @@ int32_t clist_max(const clist *list)
 int32_t *clist_expand(const clist *list)
 {
     const int64_t length = total_length(list);
-    if (length > std::numeric_limits<int32_t>::max())
+    if (length > std::numeric_limits<int32_t>::max()) {
+        velm::error("out of memory (index list: %lld positions)", (long long)length);
         return nullptr;
-    // At least one byte, so that an empty list still yields a usable array.
-    auto *positions = static_cast<int32_t *>(malloc(size_t(length > 0 ? length : 1) * sizeof(int32_t)));
+    }
+    // velm_malloc gives an empty list a usable array too.
+    auto *positions = static_cast<int32_t *>(velm_malloc(length * int64_t(sizeof(int32_t)), "index list"));
     if (!positions)
         return nullptr;
     int64_t i = 0;
@@ -269,19 +294,14 @@ clist *clist_compress(const int32_t *positions, int32_t count)
 
 clist *clist_sublist(const clist *c, const clist *s)
 {
-    const std::vector<int32_t> outer = positions_of(c), selector = positions_of(s);
-    const size_t m = outer.size() < selector.size() ? outer.size() : selector.size();
-    std::vector<int32_t> kept;
-    kept.reserve(m);
-    for (size_t j = 0; j < m; ++j) {
-        const int32_t index = selector[j];
-        if (index < 0 || size_t(index) >= outer.size())
-            continue;
-        if (outer[size_t(index)] >= 0)
-            kept.push_back(outer[size_t(index)]);
+    try {
+        return sublist(c, s);
+    } catch (const std::bad_alloc &) {
+        velm::error("out of memory (index list)");
+        return nullptr;
     }
-    return clist_compress(kept.data(), int32_t(kept.size()));
 }
+
 
 clist *clist_duplicate(const clist *list)
 {

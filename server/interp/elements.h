@@ -15,6 +15,13 @@ inline size_t element_bytes(int precision)
     return size_t(velm_element_size(precision));
 }
 
+// An element array of count elements (count below 2^63 / 16), through the
+// memory policy: null after its message when it cannot be held.
+inline void *new_element_array(int64_t count, int precision, const char *what)
+{
+    return velm_malloc((count > 0 ? count : 0) * int64_t(element_bytes(precision)), what);
+}
+
 inline void *element_at(void *data, int precision, int64_t position)
 {
     return static_cast<char *>(data) + size_t(position) * element_bytes(precision);

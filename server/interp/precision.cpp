@@ -83,11 +83,10 @@ void widen_element(const void *in, int from, void *out, int to)
 }
 
 // A new element array of count elements widened from `from` to `to`; null
-// when out of memory.
+// when out of memory (after the memory policy's message).
 void *widened_array(const void *data, int64_t count, int from, int to)
 {
-    const size_t size = element_bytes(to);
-    void *out = malloc(size_t(count > 0 ? count : 1) * size);
+    void *out = new_element_array(count, to, "converted elements");
     if (!out)
         return nullptr;
     for (int64_t k = 0; k < count; ++k)
@@ -105,7 +104,7 @@ int convert_scalar_precision(velm_object *object, int precision)
 int convert_range_precision(velm_object *object, int precision)
 {
     const int32_t count = object->u.range.count > 0 ? object->u.range.count : 0;
-    void *data = malloc(size_t(count > 0 ? count : 1) * element_bytes(precision));
+    void *data = new_element_array(count, precision, "vector");
     if (!data)
         return -1;
     for (int32_t k = 0; k < count; ++k) {

@@ -16,6 +16,7 @@ namespace crstest {
 
 class CrsSession : public testing::Test {
 public:
+    explicit CrsSession(velmtest::ServerOptions options = {}) : server(std::move(options)) {}
     void SetUp() override
     {
         ASSERT_TRUE(server.started());

@@ -117,7 +117,8 @@ TEST_F(CrsSession, EyeLargerThanMemoryIsRefused)
 {
     const double bytes = (double)sysconf(_SC_PHYS_PAGES) * (double)sysconf(_SC_PAGESIZE);
     if (bytes >= 32.0 * (1 << 30)) GTEST_SKIP() << "memory holds eye(2147483647)";
-    expect_failure("R = eye(2147483647)", "R", "rowsparse_op: eye: out of memory\n");
+    expect_failure("R = eye(2147483647)", "R",
+                   "Error: out of memory (compressed-row matrix: 34359738356 bytes)\n");
     EXPECT_EQ(conn->exec("R = eye(2)"), "200 OK\n");
     EXPECT_EQ(matrix("R").nnz(), 2);
 }

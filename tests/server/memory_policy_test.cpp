@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/memory_policy.h"
+#include "core/vector_cache.h"
 #include "velm/velm.h"
 
 namespace {
@@ -43,6 +45,37 @@ TEST(MemoryPolicy, CapRefusesWhatWouldNotFit)
     held.reset();
     std::unique_ptr<void, decltype(&free)> again(velm_calloc(10 << 20, 3, "test"), free);
     EXPECT_NE(again.get(), nullptr);
+
+    unsetenv("VELM_MEMORY_LIMIT");
+    velm::memory_policy_reload();
+}
+
+// Requests below the measuring threshold (4 MiB for a 64 MiB cap) are
+// measured once they add up to it, so that many of them cannot pass the cap;
+// freed vectors waiting in the vector cache are released before a refusal.
+TEST(MemoryPolicy, SmallRequestsAddUpAndCachedVectorsGoFirst)
+{
+    setenv("VELM_MEMORY_LIMIT", "64M", 1);
+    velm::memory_policy_reload();
+    std::vector<std::unique_ptr<void, decltype(&free)>> held;
+    bool refused = false;
+    for (int k = 0; k < 64 && !refused; ++k) {
+        held.emplace_back(velm_malloc(3 << 20, "test"), free);
+        refused = held.back() == nullptr;
+    }
+    EXPECT_TRUE(refused);
+    held.clear();
+
+    vector_cache_init();
+    std::vector<velm_object *> vectors;
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 40; ++k) vectors.push_back(velm_object_new_column_vector(VELM_PREC_DOUBLE, 1 << 17));
+    for (velm_object *v : vectors) velm_object_free(v);
+    EXPECT_EQ(velm::vector_cache_size(), 40);
+    std::unique_ptr<void, decltype(&free)> large(velm_malloc(40 << 20, "test"), free);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(large.get(), nullptr);
+    EXPECT_EQ(velm::vector_cache_size(), 0);
 
     unsetenv("VELM_MEMORY_LIMIT");
     velm::memory_policy_reload();

@@ -21,16 +21,21 @@ allocation allocate(int precision, int64_t count, bool clear)
         result.status = alloc_status::unknown_precision;
         return result;
     }
-    if (count < 0 || (uint64_t)count > SIZE_MAX / (size_t)size) {
+    if (count < 0 || count > INT64_MAX / size) {
         result.status = alloc_status::too_large;
         return result;
     }
     result.bytes = (size_t)count * (size_t)size;
-    const size_t room = result.bytes > 0 ? result.bytes : 1;
+    // The server's memory policy admits the element array (and gives an
+    // empty matrix one too); its refusal carries its own message.
+    void *values = clear ? velm_calloc(count, size, "dense matrix")
+                         : velm_malloc(count * size, "dense matrix");
+    if (!values) {
+        result.status = alloc_status::refused;
+        return result;
+    }
     auto *storage = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    void *values = clear ? calloc(room, 1) : malloc(room);
-    if (!storage || !values) {
-        free(storage);
+    if (!storage) {
         free(values);
         result.status = alloc_status::out_of_memory;
         return result;

@@ -44,6 +44,7 @@ dense_storage *allocate_storage(int precision, int64_t count, bool clear)
     case velm_dense::alloc_status::ok: break;
     case velm_dense::alloc_status::unknown_precision: report("unknown precision %d", precision); break;
     case velm_dense::alloc_status::too_large: report("matrix too large"); break;
+    case velm_dense::alloc_status::refused: break;
     case velm_dense::alloc_status::out_of_memory: report("out of memory (%zu bytes)", a.bytes); break;
     }
     return a.storage;

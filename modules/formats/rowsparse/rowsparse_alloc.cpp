@@ -62,21 +62,25 @@ extern "C" VELM_EXPORT crs_record *velm_crs_allocate(int precision, int32_t rows
     const int64_t pointer_bytes = array_bytes((int64_t)rows + 1, sizeof(int32_t));
     const int64_t column_bytes = array_bytes(room, sizeof(int32_t));
     const int64_t value_bytes = size == 0 ? 0 : array_bytes(room, size);
+    if (rows < 0 || nnz < 0 || pointer_bytes < 0 || column_bytes < 0 || value_bytes < 0) return nullptr;
     // The three arrays together must fit: lazily committed memory would
-    // otherwise only run out while they are being filled.
-    if (rows < 0 || nnz < 0 || pointer_bytes < 0 || column_bytes < 0 || value_bytes < 0 ||
-        pointer_bytes + column_bytes + value_bytes > max_bytes())
+    // otherwise only run out while they are being filled. The memory policy
+    // prints its refusal.
+    if (!velm_memory_admit(pointer_bytes + column_bytes + value_bytes, "compressed-row matrix"))
         return nullptr;
     crs_record *record = static_cast<crs_record *>(calloc(1, sizeof(crs_record)));
-    if (!record) return nullptr;
+    if (!record) {
+        report("rowsparse: out of memory\n");
+        return nullptr;
+    }
     record->nnz = nnz;
-    record->row_ptr = static_cast<int32_t *>(malloc((size_t)pointer_bytes));
-    record->col_idx = static_cast<int32_t *>(malloc((size_t)column_bytes));
+    record->row_ptr = static_cast<int32_t *>(velm_malloc(pointer_bytes, "row pointers"));
+    record->col_idx = static_cast<int32_t *>(velm_malloc(column_bytes, "column indices"));
     bool ok = record->row_ptr && record->col_idx;
     if (size == 0) {
         trap(unit, __LINE__);
     } else {
-        record->values = malloc((size_t)value_bytes);
+        record->values = velm_malloc(value_bytes, "values");
         ok = ok && record->values;
     }
     if (!ok) {

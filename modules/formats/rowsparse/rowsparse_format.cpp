@@ -100,8 +100,7 @@ int proc_pconv(velm_object *object, int precision)
         return -1;
     }
     crs_record *record = record_of(object);
-    const size_t room = record->nnz > 0 ? (size_t)record->nnz : 1;
-    void *converted = malloc(room * (size_t)velm_element_size(precision));
+    void *converted = velm_malloc((int64_t)record->nnz * velm_element_size(precision), "values");
     if (!converted) return -1;
     widen_elements(object->precision, precision, record->values, converted, record->nnz);
     free(record->values);

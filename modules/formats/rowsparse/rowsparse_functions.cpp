@@ -224,10 +224,7 @@ extern "C" VELM_EXPORT int velm_crs_func_eye(int, module_arg *argv)
         return -1;
     }
     crs_record *record = velm_crs_allocate(VELM_PREC_DOUBLE, order, order);
-    if (!record) {
-        report("rowsparse_op: eye: out of memory\n");
-        return -1;
-    }
+    if (!record) return -1;
     for (int32_t i = 0; i < order; ++i) {
         values_of<double>(record)[i] = 1.0;
         record->row_ptr[i] = i;

@@ -48,7 +48,10 @@ crs_record *record_from_counts(int precision, int32_t rows, const crs_record *a,
         walk_pairs(
             a, b, i, [&](int32_t, int32_t) { ++total; }, [&](int32_t) { total += keep_a; },
             [&](int32_t) { total += keep_b; });
-        if (total > INT32_MAX) return nullptr;
+        if (total > INT32_MAX) {
+            report("rowsparse_op: more than 2147483647 entries\n");
+            return nullptr;
+        }
         row_ptr[i + 1] = (int32_t)total;
     }
     crs_record *record = velm_crs_allocate(precision, rows, (int32_t)total);

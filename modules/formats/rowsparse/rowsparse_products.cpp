@@ -64,17 +64,22 @@ template <class T> struct product_rows {
         values.reserve((size_t)step);
         columns.reserve((size_t)step);
     }
-    void append(int32_t column, T value)
+    // False (after the memory policy's message) when the entries cannot grow.
+    bool append(int32_t column, T value)
     {
         if (values.size() == values.capacity()) {
             // At least A's nnz more, and geometric so that long results do
             // not copy quadratically.
             const size_t room = values.capacity() + std::max((size_t)step, values.capacity());
+            if (!velm_memory_admit((int64_t)room * (int64_t)(sizeof(T) + sizeof(int32_t)),
+                                   "product entries"))
+                return false;
             values.reserve(room);
             columns.reserve(room);
         }
         values.push_back(value);
         columns.push_back(column);
+        return true;
     }
 };
 
@@ -85,6 +90,10 @@ template <class T> velm_object *matrix_matrix(const velm_object *A, const velm_o
     const T *av = values_of<T>(a), *bv = values_of<T>(b);
     // marker[j]: where column j of the current row sits, or -1. Only the
     // markers a row set are cleared after it.
+    if (!velm_memory_admit((int64_t)cols * (int64_t)sizeof(int64_t) +
+                               ((int64_t)rows + 1) * (int64_t)sizeof(int32_t),
+                           "product work arrays"))
+        return nullptr;
     std::vector<int64_t> marker(cols, -1);
     product_rows<T> out(a->nnz);
     std::vector<int32_t> row_ptr((size_t)rows + 1, 0);
@@ -99,7 +108,7 @@ template <class T> velm_object *matrix_matrix(const velm_object *A, const velm_o
                 const T product = times(av[p], bv[q]);
                 if (marker[j] < 0) {
                     marker[j] = (int64_t)out.values.size();
-                    out.append(j, product);
+                    if (!out.append(j, product)) return nullptr;
                 } else {
                     out.values[marker[j]] = plus(out.values[marker[j]], product);
                 }
@@ -107,7 +116,10 @@ template <class T> velm_object *matrix_matrix(const velm_object *A, const velm_o
             }
         }
         for (size_t e = row_start; e < out.values.size(); ++e) marker[out.columns[e]] = -1;
-        if (out.values.size() > (size_t)INT32_MAX) return nullptr;
+        if (out.values.size() > (size_t)INT32_MAX) {
+            report("velm_crs_mul_matrix_matrix: more than 2147483647 entries\n");
+            return nullptr;
+        }
         row_ptr[i + 1] = (int32_t)out.values.size();
     }
     printf("velm_crs_mul_matrix_matrix: flop = %ld\n", (long)flop);

@@ -116,7 +116,8 @@ template <class T> velm_object *build(const triplets &t, int32_t m, int32_t n)
         }
     }
     crs_record *record = velm_crs_allocate(t.v->precision, m, t.length);
-    int32_t *count = static_cast<int32_t *>(calloc((size_t)m, sizeof(int32_t)));
+    int32_t *count = record ? static_cast<int32_t *>(velm_calloc(m, sizeof(int32_t), "row counts"))
+                            : nullptr;
     if (!record || !count) {
         report("rowsparse_op: _sparse: out of memory\n");
         release_record(record);

@@ -85,6 +85,8 @@ velm_object *block_copy(const velm_object *A, int32_t r0, int32_t r1, int32_t c0
 // Grows values and col_idx of a record under construction to capacity.
 bool grow(crs_record *record, int precision, int64_t capacity)
 {
+    const int64_t per_entry = velm_element_size(precision) + (int64_t)sizeof(int32_t);
+    if (!velm_memory_admit(capacity * per_entry, "selected entries")) return false;
     void *values = realloc(record->values, (size_t)capacity * (size_t)velm_element_size(precision));
     if (!values) return false;
     record->values = values;

@@ -79,9 +79,11 @@ int proc_recv(int sock, velm_object *object)
         report("rowsparse: invalid number of entries %d\n", nnz);
         return -1;
     }
-    if (send_ack(sock) < 0) return -1;
+    // Room for the pieces is made before they are asked for: a refusal then
+    // comes in place of the acknowledgement.
     owned_record record(velm_crs_allocate(object->precision, rows, nnz));
     if (!record) return -1;
+    if (send_ack(sock) < 0) return -1;
     const int origin = velm_get_origin();
 
     if (recv_32_array(sock, record->row_ptr, (size_t)rows + 1, 0) < 0) return -1;

@@ -21,6 +21,10 @@ template <class T> velm_object *transposed(const velm_object *A, bool conjugate)
     const int32_t rows = rows_of(A), cols = cols_of(A);
     crs_record *to = velm_crs_allocate(A->precision, cols, from->nnz);
     if (!to) return nullptr;
+    if (!velm_memory_admit((int64_t)cols * (int64_t)sizeof(int32_t), "column counts")) {
+        release_record(to);
+        return nullptr;
+    }
     std::vector<int32_t> next(cols, 0);
     for (int32_t k = 0; k < from->nnz; ++k) ++next[from->col_idx[k]];
     to->row_ptr[0] = 0;

@@ -14,7 +14,9 @@ namespace velm_dense {
 // is unknown, a dimension is negative or the byte size cannot be represented.
 int64_t element_count(int precision, int64_t rows, int64_t cols);
 
-enum class alloc_status { ok, unknown_precision, too_large, out_of_memory };
+// refused: the server's memory policy refused the element array and has
+// printed why.
+enum class alloc_status { ok, unknown_precision, too_large, refused, out_of_memory };
 
 struct allocation {
     dense_storage *storage = nullptr; // null unless status is ok
@@ -24,7 +26,8 @@ struct allocation {
 
 // A record with an element array for count elements of the precision,
 // zeroed when clear is set. The array has at least one byte, so that an empty
-// matrix still has one. Prints nothing: the callers word their failures.
+// matrix still has one. Prints nothing but the memory policy's refusal: the
+// callers word the other failures.
 allocation allocate(int precision, int64_t count, bool clear);
 
 // Releases a record and its element array (null is ignored).

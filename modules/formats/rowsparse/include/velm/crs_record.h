@@ -23,7 +23,8 @@ typedef struct crs_record {
 } crs_record;
 
 /* A record for rows rows and nnz entries (room for max(nnz, 1)); contents
- * uninitialised; null when it cannot be obtained. */
+ * uninitialised; null when it cannot be obtained (the server's memory policy
+ * has then printed why; negative sizes give null without a message). */
 VELM_EXPORT crs_record *velm_crs_allocate(int precision, int32_t rows, int32_t nnz);
 
 /* Orders the entries of every row of a "VELM:CRS" matrix by column (equal
