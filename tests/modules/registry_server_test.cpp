@@ -3,6 +3,7 @@
 // operations, and the odd modules' reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -284,3 +285,33 @@ TEST_F(DefaultModules, DenseArithmeticThroughTheLanguage)
 }
 
 } // namespace
+
+// A module directory listed twice registers its formats twice; the dense
+// format keeps using the id of its first registration, the one every search
+// finds, so dense arithmetic works as with each directory once.
+TEST(ModulePath, DirectoriesListedTwiceKeepTheFirstRegistration)
+{
+    const std::string formats = velmtest::build_dir() + "/modules/formats";
+    const std::string modules = velmtest::build_dir() + "/modules";
+    const char *statement = "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}";
+    Value once, twice;
+    { // the product of a matrix and a vector is a vector, got like one
+        Server server;
+        ASSERT_TRUE(server.started()) << server.err();
+        Connection c(server.port());
+        c.handshake();
+        ASSERT_EQ(c.exec(statement), "200 OK\n");
+        ASSERT_EQ(c.get("c", &once), "200 OK\n") << server.err();
+    }
+    Server server(modules_in(formats + ":" + modules + ":" + modules + ":" + formats));
+    ASSERT_TRUE(server.started()) << server.err();
+    Connection c(server.port());
+    const std::vector<std::string> names = c.handshake();
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(dense_name)), 2);
+    ASSERT_EQ(c.exec(statement), "200 OK\n");
+    ASSERT_EQ(c.get("c", &twice), "200 OK\n") << server.err();
+    EXPECT_EQ(twice.kind, once.kind);
+    EXPECT_EQ(twice.dims, once.dims);
+    EXPECT_EQ(twice.bytes, once.bytes);
+    EXPECT_EQ(server.err().find("Error"), std::string::npos) << server.err();
+}

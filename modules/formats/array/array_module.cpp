@@ -69,6 +69,9 @@ extern "C" VELM_EXPORT void init_array(void)
         array::report("cannot register the format \"%s\"", VELM_DENSE_FORMAT_NAME);
         return;
     }
-    array::set_dense_format_id(id);
+    // A directory listed twice in the module path registers the format
+    // again; the server's searches find the first registration, so that is
+    // the id the format keeps using.
+    array::set_dense_format_id(velm_find_format_id(VELM_DENSE_FORMAT_NAME));
     velm_register_module("array", nullptr, nullptr, nullptr, nullptr);
 }
