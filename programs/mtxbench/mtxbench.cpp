@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "lis.h"
 #include "mmio.h"
@@ -22,6 +23,16 @@ struct command_line {
   int first_word = 0;  // argv index of the file name; LIS options follow it
 };
 
+// The LIS option words: the file name in the place of a program name, then
+// the words after it, less one "--" that separates them.
+std::vector<const char *> lis_words(int argc, char **argv, int first_word) {
+  std::vector<const char *> words{argv[first_word]};
+  int k = first_word + 1;
+  if (k < argc && std::strcmp(argv[k], "--") == 0) ++k;
+  for (; k < argc; ++k) words.push_back(argv[k]);
+  return words;
+}
+
 int usage(const char *program) {
   std::printf(
       "Usage: %s [-C] [-v] filename.mtx [-- lis_options]\n"
@@ -34,7 +45,8 @@ int usage(const char *program) {
 bool parse_command_line(int argc, char **argv, command_line &cl) {
   int c;
   opterr = 0;  // the usage line is the only complaint
-  while ((c = getopt(argc, argv, "Cv")) != -1) {
+  // "+": the options end at the file name; the words after it are LIS's.
+  while ((c = getopt(argc, argv, "+Cv")) != -1) {
     switch (c) {
       case 'C': cl.cosine = true; break;
       case 'v': cl.verbose = true; break;
@@ -96,6 +108,23 @@ void report(const double *status, const int *options, int n, int nnz) {
   std::printf("%lf Mflop, %lf Mflops\n", mflop, mflop / time);
 }
 
+// What a solve that did not succeed ended with, on standard error; true
+// when it still solved something (it stopped at the iteration limit).
+bool report_failure(int code) {
+  switch (code) {
+    case LIS_SUCCESS: return true;
+    case LIS_MAXITER:
+      std::fprintf(stderr, "mtxbench: the solve stopped at the iteration limit\n");
+      return true;
+    case LIS_ILL_OPTION:
+      std::fprintf(stderr, "mtxbench: no solve: illegal option, argument or size\n");
+      return false;
+    case LIS_BREAKDOWN: std::fprintf(stderr, "mtxbench: the solve broke down\n"); return false;
+    case LIS_OUT_OF_MEMORY: std::fprintf(stderr, "mtxbench: no solve: out of memory\n"); return false;
+    default: std::fprintf(stderr, "mtxbench: the solve failed (status %d)\n", code); return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -109,7 +138,8 @@ int main(int argc, char **argv) {
 
   int options[LIS_OPTIONS_LEN] = {};
   double params[LIS_PARAMS_LEN] = {};
-  lis_initialize(argc - cl.first_word, argv + cl.first_word, nullptr, options, params);
+  const std::vector<const char *> words = lis_words(argc, argv, cl.first_word);
+  lis_initialize(static_cast<int>(words.size()), words.data(), nullptr, options, params);
 
   lis_matrix A = nullptr;
   lis_vector b = nullptr, x = nullptr;
@@ -127,11 +157,12 @@ int main(int argc, char **argv) {
 
   double status[LIS_STATUS_LEN] = {};
   lis_solve(A, b, x, params, options, status);
-  if (cl.verbose) report(status, options, n, nnz);
+  const bool solved = report_failure(static_cast<int>(status[LIS_STATUS_RET - 1]));
+  if (cl.verbose && solved) report(status, options, n, nnz);
 
   lis_matrix_destroy(A);
   lis_vector_destroy(b);
   lis_vector_destroy(x);
   lis_finalize();
-  return 0;
+  return solved ? 0 : -1;
 }

@@ -99,8 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"bus_cosine", "494_bus.mtx", {"-C", "-v"},
                  {"--", "-i", "bicgstab", "-p", "ilu", "-tol", "1e-10"}, 494, 494, 1666, true,
                  1e-10},
-        run_case{"options_between", "494_bus.mtx", {}, {"-v", "--", "-i", "gmres", "-p", "ilu",
+        run_case{"lis_options_without_separator", "494_bus.mtx", {"-v"}, {"-i", "gmres", "-p", "ilu",
                  "-restart", "100", "-tol", "1e-9"}, 494, 494, 1666, true, 1e-9},
+        run_case{"lis_options_without_options_before", "494_bus.mtx", {}, {"-i", "cg"}, 494, 494,
+                 1666, false, 0},
         run_case{"iteration_limit_reports_the_limit", "494_bus.mtx", {"-v"},
                  {"--", "-i", "cg", "-maxiter", "5"}, 494, 494, 1666, true, 10.0, 5}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -123,12 +125,28 @@ TEST(Mtxbench, CosineRightHandSideOfOneUnknown) {
   EXPECT_EQ(rep.residual, 0.0);
 }
 
-TEST(Mtxbench, UnknownLisOptionIsReportedAndTheRunCompletes) {
+// A solve that did not succeed says why on standard error; when nothing was
+// solved there is no report and the exit status is -1.
+TEST(Mtxbench, FailedSolvesAreReported) {
   REQUIRE_MATRICES();
-  const ProgramResult r = mtxbench({"-v", matrix("LFAT5.mtx"), "--", "-i", "lsqr"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.err.find("lsqr"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("#iters = 0\n"), std::string::npos) << r.out;
+  struct {
+    std::vector<std::string> after;
+    const char *err;
+    int exit_status;
+  } cases[] = {
+      {{"--", "-i", "lsqr"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
+      {{"--", "-i", "nosuch"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
+      {{"-p", "saamg"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
+      {{"-i", "cg", "-maxiter", "5"}, "mtxbench: the solve stopped at the iteration limit\n", 0},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args{"-v", matrix("494_bus.mtx")};
+    args.insert(args.end(), c.after.begin(), c.after.end());
+    const ProgramResult r = mtxbench(args);
+    EXPECT_EQ(r.exit_status, c.exit_status) << c.after.back();
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("#iters") != std::string::npos, c.exit_status == 0) << r.out;
+  }
 }
 
 const std::string usage_text =
@@ -173,7 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"no_file_name", {}, "usage", ""},
         error_case{"only_options", {"-v", "-C"}, "usage", ""},
         error_case{"unknown_option", {"-x", "@LFAT5.mtx"}, "usage", ""},
-        error_case{"lis_options_without_separator", {"@LFAT5.mtx", "-i", "cg"}, "usage", ""},
         error_case{"missing_file", {"/nonexistent/matrix.mtx"}, "",
                    "/nonexistent/matrix.mtx: No such file or directory"},
         error_case{"truncated_file", {"@bad/truncated.mtx"}, "", "Error: mm_read"},
