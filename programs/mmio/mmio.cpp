@@ -121,9 +121,9 @@ int check_size(mm_header &header)
         if (elements > INT_MAX)
             return fail("Error: mm_read_header: matrix dimensions too large.\n");
         header.entries = static_cast<int>(elements);
-    } else if (header.entries > elements) {
-        return fail("Error: mm_read_header: more entries than matrix elements.\n");
     }
+    // A coordinate file may list more entries than the matrix has elements
+    // (repeated positions); the readers allocate by what they count.
     if (header.symmetry != mm_general && header.rows != header.cols)
         return fail("Error: mm_read_header: symmetric matrix is not square.\n");
     return 0;

@@ -331,12 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
         bad_text_case{"array_product_overflows",
                       "%%MatrixMarket matrix array real general\n100000 100000\n",
                       "Error: mm_read_header: matrix dimensions too large.\n"},
-        bad_text_case{"more_entries_than_elements",
+        bad_text_case{"fewer_lines_than_entries",
                       "%%MatrixMarket matrix coordinate real general\n2 2 5\n",
-                      "Error: mm_read_header: more entries than matrix elements.\n"},
+                      "Error: mm_read_crs: entry 1 of 5 cannot be read\n"},
+        bad_text_case{"huge_entry_count_few_lines",
+                      "%%MatrixMarket matrix coordinate real general\n1 1 2147483647\n"
+                      "1 1 1\n1 1 2\n1 1 3\n",
+                      "Error: mm_read_crs: entry 4 of 2147483647 cannot be read\n"},
         bad_text_case{"zero_rows_with_entries",
                       "%%MatrixMarket matrix coordinate real general\n0 3 1\n1 1 1\n",
-                      "Error: mm_read_header: more entries than matrix elements.\n"},
+                      "entry 1: index (1, 1) outside 0 x 3"},
         bad_text_case{"symmetric_not_square",
                       "%%MatrixMarket matrix coordinate real symmetric\n3 4 1\n1 1 1\n",
                       "Error: mm_read_header: symmetric matrix is not square.\n"},
@@ -403,6 +407,19 @@ TEST(Crs, SymmetricEntriesStoredInFileOrder)
     EXPECT_EQ(m->row_ptr, (std::vector<int>{0, 2, 4, 5}));
     EXPECT_EQ(m->col_idx, (std::vector<int>{0, 1, 1, 0, 2}));
     EXPECT_EQ(m->values, (std::vector<double>{1.0, -1.5, 2.0, -1.5, 3.0}));
+}
+
+// Every data line is a stored entry, also where the lines outnumber the
+// matrix elements: what repeated entries mean is for the consumer.
+TEST(Crs, RepeatedEntriesAreEachStored)
+{
+    scratch_file file("%%MatrixMarket matrix coordinate real general\n1 1 3\n"
+                      "1 1 1.0\n1 1 2.0\n1 1 4.0\n");
+    auto m = read_crs(file.path());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->row_ptr, (std::vector<int>{0, 3}));
+    EXPECT_EQ(m->col_idx, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(m->values, (std::vector<double>{1.0, 2.0, 4.0}));
 }
 
 TEST(Crs, SkewSymmetricMirrorIsNegated)
