@@ -55,6 +55,15 @@ function(velm_add_module)
   target_link_libraries(${M_NAME} PRIVATE velm_module_api velm_diag ${M_LIBS})
   # Unresolved velm_* symbols are the server's; allow them at link time.
   target_link_options(${M_NAME} PRIVATE -Wl,--allow-shlib-undefined)
+  # Installed beside bin/ as in the build tree, so that the installed server
+  # started in the install prefix finds them on its default module path.
+  if(NOT M_OUTPUT_DIR)
+    if(M_FORMAT)
+      install(TARGETS ${M_NAME} LIBRARY DESTINATION modules/formats)
+    else()
+      install(TARGETS ${M_NAME} LIBRARY DESTINATION modules)
+    endif()
+  endif()
 endfunction()
 
 # Where tests find the Matrix Market files.

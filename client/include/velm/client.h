@@ -49,6 +49,8 @@ typedef struct client_object {
     int32_t kl;              /* band: lower bandwidth; a cubic array's first extent */
     int32_t ku;              /* band: upper bandwidth */
     int32_t nnz;             /* compressed-row: number of stored entries */
+    /* Compressed-row indices are in the connection's index origin: 0 after
+     * VELM_INIT, 1 after the Fortran velm_init_. */
     int32_t *row_ptr;        /* compressed-row: rows+1 row starts */
     int32_t *col_idx;        /* compressed-row: nnz column indices */
 } client_object;
@@ -78,7 +80,11 @@ VELM_CLIENT_API int64_t send_all(int sock, const char *data, int64_t n, int flag
 VELM_CLIENT_API int64_t recv_all(int sock, char *buffer, int64_t n, int flags);
 
 /* Fortran-callable entry points: arguments by reference, INTEGER is 32-bit,
- * the hidden CHARACTER length comes last, by value. ierr receives 0 or -1. */
+ * the hidden CHARACTER length comes last, by value. ierr receives 0 or -1.
+ * velm_init_ sets index origin 1: the row pointers and column indices of
+ * velm_put_matrix_crs_ and velm_get_matrix_crs_ count from 1. The get entry
+ * points receive into the caller's arrays without knowing their sizes: they
+ * must be large enough for what arrives. */
 VELM_CLIENT_API void velm_init_(int32_t *ierr);
 VELM_CLIENT_API void velm_finalize_(int32_t *ierr);
 VELM_CLIENT_API void velm_exec_(const char *cmd, int32_t *ierr, size_t cmd_len);
