@@ -1,6 +1,7 @@
 // Solves a non-symmetric Toeplitz system whose solution is all ones with a
 // multi-precision Krylov method and reports the iteration count and the time.
 #include "mp_krylov.h"
+#include "mp_limits.h"
 #include "mp_owned.h"
 #include "mp_scalar.h"
 #include "wtime.h"
@@ -32,8 +33,6 @@ constexpr Method kMethods[] = {
     {"CGNR", mp_cgnr, 4},
 };
 
-// Past this a single number takes megabytes and a solve takes forever.
-constexpr long kMaxPrecisionBits = 1L << 24;
 // The matrix holds 3n-3 entries, counted in an int.
 constexpr long long kMaxDimension = (static_cast<long long>(INT_MAX) + 3) / 3;
 
@@ -142,8 +141,8 @@ bool apply_precision(const char *text)
     if (text == nullptr)
         return true;
     long bits = 0;
-    if (!parse_integer(text, bits) || bits < 1 || bits > kMaxPrecisionBits) {
-        std::printf("precision must be from 1 to %ld bits\n", kMaxPrecisionBits);
+    if (!parse_integer(text, bits) || bits < 1 || bits > kMpMaxPrecisionBits) {
+        std::printf("precision must be from 1 to %ld bits\n", kMpMaxPrecisionBits);
         return false;
     }
     mpf_set_default_prec(static_cast<mp_bitcnt_t>(bits));
@@ -155,8 +154,7 @@ bool apply_precision(const char *text)
 // when an allocation fails, so this is settled before anything is built.
 bool fits_in_memory(int n, const Method &method)
 {
-    const std::uint64_t limbs = mpf_get_default_prec() / GMP_NUMB_BITS + 2;
-    const std::uint64_t bytes_per_number = sizeof(mpf_t) + limbs * sizeof(mp_limb_t) + 16;
+    const std::uint64_t bytes_per_number = mp_bytes_per_number(mpf_get_default_prec());
     const std::uint64_t numbers =
         (3 * static_cast<std::uint64_t>(n) - 3) + static_cast<std::uint64_t>(n) * (2 + method.work_vectors);
     const long pages = sysconf(_SC_PHYS_PAGES);

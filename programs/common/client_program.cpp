@@ -1,0 +1,221 @@
+#include "client_program.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "velm/client.h"
+
+namespace velm::programs {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+FILE *open_matrix(const char *path)
+{
+    FILE *file = std::fopen(path, "rb");
+    if (!file)
+        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    return file;
+}
+
+struct value_release {
+    client_object &obj;
+    ~value_release()
+    {
+        std::free(obj.data);
+        std::free(obj.row_ptr);
+        std::free(obj.col_idx);
+    }
+};
+
+int64_t element_count(const client_object &obj)
+{
+    switch (obj.kind) {
+    case VELM_KIND_SCALAR: return 1;
+    case VELM_KIND_ROW_VECTOR:
+    case VELM_KIND_COLUMN_VECTOR: return obj.vector_length;
+    case VELM_KIND_MATRIX:
+        if (obj.format_name && std::strcmp(obj.format_name, VELM_FORMAT_DENSE) == 0)
+            return int64_t{obj.rows} * obj.cols;
+        return -1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+crs_system::~crs_system()
+{
+    std::free(values);
+    std::free(row_ptr);
+    std::free(col_idx);
+}
+
+band_system::~band_system()
+{
+    std::free(band);
+}
+
+bool read_crs_file(const char *path, crs_system &m)
+{
+    FILE *file = open_matrix(path);
+    if (!file)
+        return false;
+    const bool ok = mm_read_header(file, &m.header) == 0 &&
+                    mm_read_crs(file, &m.header, &m.values, &m.row_ptr, &m.col_idx) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+bool read_band_file(const char *path, band_system &m)
+{
+    FILE *file = open_matrix(path);
+    if (!file)
+        return false;
+    const bool ok = mm_read_header(file, &m.header) == 0 &&
+                    mm_read_band(file, &m.header, &m.band, &m.kl, &m.ku, 0) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+std::vector<double> row_sums(const crs_system &m)
+{
+    std::vector<double> b(std::size_t(m.cols()), 0.0);
+    for (int i = 0; i < m.cols() && i < m.rows(); ++i) {
+        double sum = 0.0;
+        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k)
+            sum += m.values[k];
+        b[std::size_t(i)] = sum;
+    }
+    return b;
+}
+
+std::vector<double> cosine_rhs(int n)
+{
+    std::vector<double> b(std::size_t(n > 0 ? n : 0));
+    const double step = n > 1 ? pi / (n - 1) : 0.0;
+    for (int i = 0; i < n; ++i)
+        b[std::size_t(i)] = std::cos(i * step);
+    return b;
+}
+
+bool parse_int(const char *text, int &value)
+{
+    const char *end = text + std::strlen(text);
+    auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end && stop != text;
+}
+
+bool allocate_doubles(std::vector<double> &v, int64_t n, int64_t count)
+{
+    if (n >= 0 && count >= 0 && (count == 0 || n <= int64_t(v.max_size()) / count)) {
+        try {
+            v.assign(std::size_t(n * count), 0.0);
+            return true;
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    std::fprintf(stderr, "Error: out of memory\n");
+    return false;
+}
+
+int put_crs(const char *name, const crs_system &m)
+{
+    client_object obj{};
+    obj.kind = VELM_KIND_MATRIX;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.format_name = VELM_FORMAT_CRS;
+    obj.rows = m.rows();
+    obj.cols = m.cols();
+    obj.nnz = m.nnz();
+    obj.row_ptr = m.row_ptr;
+    obj.col_idx = m.col_idx;
+    obj.data = m.values;
+    return VELM_PUT(name, &obj);
+}
+
+int put_column_vector(const char *name, double *values, int n)
+{
+    client_object obj{};
+    obj.kind = VELM_KIND_COLUMN_VECTOR;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.vector_length = n;
+    obj.data = values;
+    return VELM_PUT(name, &obj);
+}
+
+int put_dense(const char *name, double *values, int rows, int cols)
+{
+    client_object obj{};
+    obj.kind = VELM_KIND_MATRIX;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.format_name = VELM_FORMAT_DENSE;
+    obj.rows = rows;
+    obj.cols = cols;
+    obj.data = values;
+    return VELM_PUT(name, &obj);
+}
+
+int put_band(const char *name, double *band, int rows, int cols, int kl, int ku)
+{
+    client_object obj{};
+    obj.kind = VELM_KIND_MATRIX;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.format_name = VELM_FORMAT_BAND;
+    obj.rows = rows;
+    obj.cols = cols;
+    obj.kl = kl;
+    obj.ku = ku;
+    obj.data = band;
+    return VELM_PUT(name, &obj);
+}
+
+int get_doubles(const char *name, double *dst, int64_t count)
+{
+    client_object obj{};
+    if (VELM_GET(&obj, name) != 0)
+        return -1;
+    value_release release{obj};
+    if (obj.kind == VELM_KIND_SCALAR || obj.precision != VELM_PREC_DOUBLE ||
+        element_count(obj) != count) {
+        std::fprintf(stderr, "Error: \"%s\" is not a double vector of %lld elements (ignored)\n",
+                     name, static_cast<long long>(count));
+        return -1;
+    }
+    std::memcpy(dst, obj.data, std::size_t(count) * sizeof(double));
+    return 0;
+}
+
+int get_double_scalar(const char *name, double &value)
+{
+    client_object obj{};
+    if (VELM_GET(&obj, name) != 0)
+        return -1;
+    value_release release{obj};
+    if (obj.kind != VELM_KIND_SCALAR || obj.precision != VELM_PREC_DOUBLE) {
+        std::fprintf(stderr, "Error: \"%s\" is not a double scalar (ignored)\n", name);
+        return -1;
+    }
+    value = *static_cast<const double *>(obj.data);
+    return 0;
+}
+
+double residual_norm(const crs_system &m, const double *b, const double *x)
+{
+    double sum = 0.0;
+    for (int i = 0; i < m.rows() && i < m.cols(); ++i) {
+        double r = b[i];
+        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k)
+            r -= m.values[k] * x[m.col_idx[k]];
+        sum += r * r;
+    }
+    return std::sqrt(sum);
+}
+
+} // namespace velm::programs

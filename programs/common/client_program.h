@@ -1,0 +1,87 @@
+// Pieces shared by the client programs: the system read from a Matrix
+// Market file, right-hand sides, option values, and puts and gets of the
+// values they exchange with the server.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mmio.h"
+
+namespace velm::programs {
+
+// Exit status of a client program that cannot connect (the client library
+// has said why).
+constexpr int kNoServer = 1;
+
+// A matrix read into compressed-row arrays (0-based, released on
+// destruction).
+struct crs_system {
+    mm_header header{};
+    double *values = nullptr;
+    int *row_ptr = nullptr;
+    int *col_idx = nullptr;
+
+    crs_system() = default;
+    ~crs_system();
+    crs_system(const crs_system &) = delete;
+    crs_system &operator=(const crs_system &) = delete;
+
+    int rows() const { return header.rows; }
+    int cols() const { return header.cols; }
+    int nnz() const { return row_ptr ? row_ptr[header.rows] : 0; }
+};
+
+// A matrix read into band storage with leading dimension kl+ku+1.
+struct band_system {
+    mm_header header{};
+    double *band = nullptr;
+    int kl = 0;
+    int ku = 0;
+
+    band_system() = default;
+    ~band_system();
+    band_system(const band_system &) = delete;
+    band_system &operator=(const band_system &) = delete;
+
+    int ld() const { return kl + ku + 1; }
+};
+
+// Open the file (binary), read it, close it. false after the reader's
+// message or, for a file that cannot be opened, "<path>: <reason>" on
+// standard error.
+bool read_crs_file(const char *path, crs_system &m);
+bool read_band_file(const char *path, band_system &m);
+
+// b[i] = sum of the stored values of row i, for the n = cols entries of b;
+// entries past the last row are 0.
+std::vector<double> row_sums(const crs_system &m);
+// b[i] = cos(i * (pi / (n - 1))); a single entry takes the angle 0.
+std::vector<double> cosine_rhs(int n);
+
+// A whole decimal int; false for anything else (empty, trailing text,
+// out of range).
+bool parse_int(const char *text, int &value);
+
+// n * count doubles, or false after "Error: out of memory" on standard
+// error when the size cannot be had.
+bool allocate_doubles(std::vector<double> &v, int64_t n, int64_t count);
+
+// Puts of the values the programs send; the results are those of VELM_PUT.
+int put_crs(const char *name, const crs_system &m);
+int put_column_vector(const char *name, double *values, int n);
+int put_dense(const char *name, double *values, int rows, int cols);
+int put_band(const char *name, double *band, int rows, int cols, int kl, int ku);
+
+// Gets a double vector or dense matrix of exactly count elements into dst.
+// The value arrives in an array of its own first, so that a variable of
+// another size on the server cannot overrun dst; a value of another shape
+// leaves dst unchanged after a message on standard error. 0 or -1.
+int get_doubles(const char *name, double *dst, int64_t count);
+// Gets a double scalar into value (unchanged unless it is one). 0 or -1.
+int get_double_scalar(const char *name, double &value);
+
+// ||b - A x|| over the compressed-row arrays (rows of A past n ignored).
+double residual_norm(const crs_system &m, const double *b, const double *x);
+
+} // namespace velm::programs

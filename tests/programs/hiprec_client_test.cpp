@@ -1,0 +1,255 @@
+// hiprec_client and the module widesolve it drives: output lines, the
+// settings sent through mp_options, the residual history, and what the
+// module refuses.
+#include <cmath>
+#include <filesystem>
+
+#include "client_program.h"
+#include "program_fixture.h"
+
+namespace {
+
+using namespace progtest;
+namespace fs = std::filesystem;
+
+class HiprecClient : public ProgramsOnServer {
+protected:
+    using ProgramsOnServer::ProgramsOnServer;
+    ProgramResult client(const std::vector<std::string> &args) { return run(HIPREC_CLIENT, args); }
+};
+
+TEST_F(HiprecClient, SolvesWithTheDefaultsAndPrintsTheMatrixAndTimeLines)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0], path + ": 14 x 14 matrix (46 elements)");
+    EXPECT_TRUE(is_time_line(lines[1])) << lines[1];
+    EXPECT_EQ(r.err, "");
+
+    // The module solved it.
+    const std::vector<double> x = get_doubles("x");
+    EXPECT_LT(relative_residual(path, row_sums_of(path), x), 1e-9);
+    EXPECT_NE(server_.out().find("widesolve: widesolve_solve("), std::string::npos);
+}
+
+TEST_F(HiprecClient, HistoryPrintsOneNumberedLinePerIteration)
+{
+    REQUIRE_MATRIX(path, "494_bus.mtx");
+    // 494_bus needs more than double precision and more than the default
+    // iteration limit for BiCG to reach the module's tolerance.
+    const ProgramResult r = client({"-H", "-C", "-P", "256", "-I", "3000", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    const std::vector<double> h = get_doubles("h");
+    ASSERT_GE(h.size(), 2u);
+    ASSERT_EQ(lines.size(), 2 + h.size()) << r.out;
+    EXPECT_TRUE(is_time_line(lines[1])) << lines[1];
+    for (size_t k = 0; k < h.size(); ++k) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%zu\t%.6e", k + 1, h[k]);
+        EXPECT_EQ(lines[2 + k], expected);
+    }
+    EXPECT_LE(h.back(), 1e-12);
+    EXPECT_GT(h.front(), 1e-12);
+    EXPECT_LT(relative_residual(path, velm::programs::cosine_rhs(494), get_doubles("x")), 1e-9);
+}
+
+TEST_F(HiprecClient, IterationLimitIsHonouredAndAnUnconvergedSolveAssignsNothing)
+{
+    REQUIRE_MATRIX(path, "494_bus.mtx");
+    const ProgramResult r = client({"-H", "-I", "5", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_EQ(lines[6].rfind("5\t", 0), 0u);
+    EXPECT_FALSE(has("x"));
+    EXPECT_NE(server_.err().find("widesolve: no convergence within 5 iterations"),
+              std::string::npos)
+        << server_.err();
+}
+
+TEST_F(HiprecClient, MorePrecisionChangesTheIterates)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    ASSERT_EQ(client({"-P", "32", "-H", path}).exit_status, 0);
+    const std::vector<double> low = get_doubles("h");
+    ASSERT_EQ(client({"-P", "512", "-H", path}).exit_status, 0);
+    const std::vector<double> high = get_doubles("h");
+    ASSERT_FALSE(low.empty());
+    ASSERT_FALSE(high.empty());
+    EXPECT_NE(low, high);
+    EXPECT_LE(high.back(), 1e-12);
+}
+
+struct RefusedSetting {
+    const char *label;
+    std::vector<std::string> options;
+    const char *server_error;
+};
+void PrintTo(const RefusedSetting &s, std::ostream *os) { *os << s.label; }
+
+class HiprecClientRefusals : public HiprecClient,
+                             public testing::WithParamInterface<RefusedSetting> {};
+
+// Values the kit cannot take pass the program and are refused by the module
+// with a message; nothing is solved, so there is no history to print.
+TEST_P(HiprecClientRefusals, ModuleRefusesWithAMessage)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    std::vector<std::string> args = GetParam().options;
+    args.push_back("-H");
+    args.push_back(path);
+    const ProgramResult r = client(args);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(lines_of(r.out).size(), 2u) << r.out;
+    // The library's messages for the gets of x and h come first.
+    const auto err = lines_of(r.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), "Error: failed to get residual history") << r.err;
+    EXPECT_NE(server_.err().find(GetParam().server_error), std::string::npos) << server_.err();
+    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(server_.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HiprecClientRefusals,
+    testing::Values(
+        RefusedSetting{"negative_maxiter", {"-I", "-5"}, "widesolve: iteration limit -5 refused"},
+        RefusedSetting{"negative_prec", {"-P", "-1"}, "widesolve: precision of -1 bits refused"},
+        RefusedSetting{"huge_prec", {"-P", "2000000000"}, "precision of 2000000000 bits refused"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(HiprecClient, NegativeLimitIsSentAsItIs)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    ASSERT_EQ(client({"-I", "-5", path}).exit_status, 0);
+    exec({"m = mp_options[MP_OPTIONS_MAXITER] * 1.0", "p = mp_options[MP_OPTIONS_PREC] * 1.0"});
+    EXPECT_EQ(get_doubles("m"), std::vector<double>({-5.0}));
+    EXPECT_EQ(get_doubles("p"), std::vector<double>({64.0}));
+}
+
+struct OptionError {
+    const char *label;
+    std::vector<std::string> args;
+    const char *out;  // "usage" for the usage line
+};
+void PrintTo(const OptionError &e, std::ostream *os) { *os << e.label; }
+
+class HiprecClientOptions : public testing::TestWithParam<OptionError> {};
+
+// No server runs: a program that tried to connect would say so.
+TEST_P(HiprecClientOptions, RefusedBeforeConnecting)
+{
+    no_server_home();
+    const ProgramResult r = run_program(HIPREC_CLIENT, GetParam().args);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::string expected =
+        std::string(GetParam().out) == "usage"
+            ? std::string("Usage: ") + HIPREC_CLIENT + " [-C] [-H] [-I maxiter] [-P prec] filename.mtx\n"
+            : GetParam().out;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, HiprecClientOptions,
+    testing::Values(OptionError{"no_file", {}, "usage"}, OptionError{"unknown", {"-x", "a.mtx"}, "usage"},
+                    OptionError{"missing_value", {"-I"}, "usage"},
+                    OptionError{"not_a_number", {"-P", "many", "a.mtx"}, "usage"},
+                    OptionError{"zero_maxiter", {"-I", "0", "a.mtx"}, "Error: maxiter == 0\n"},
+                    OptionError{"zero_prec", {"-P", "0", "a.mtx"}, "Error: prec == 0\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Settings of the wrong shape are ignored for the defaults; values the kit
+// cannot hold are refused; the server goes on serving.
+TEST_F(HiprecClient, ModuleRefusesWhatItCannotSolve)
+{
+    REQUIRE_MATRIX(skew, "skew_fp64.mtx");  // holds an infinity
+    exec({"prefer widesolve", "mp_options = {1, 2, 3}", "b = {1.0, 2.0, 3.0}",
+          "S = sparse({1, 2}, {1, 2}, {1.0, 2.0}, 2, 3)", "x = S \\ b",
+          "T = sparse({1, 2}, {1, 2}, {1.0, 2.0}, 2, 2)", "c = {1.0, 2.0}", "y = T \\ c"});
+    EXPECT_NE(server_.err().find("widesolve: broken mp_options (ignored)"), std::string::npos);
+    EXPECT_NE(server_.err().find("widesolve: not a square matrix (2 x 3)"), std::string::npos);
+    EXPECT_FALSE(has("x"));
+    // Solved with the default settings all the same.
+    const std::vector<double> y = get_doubles("y");
+    ASSERT_EQ(y.size(), 2u);
+    EXPECT_NEAR(y[0], 1.0, 1e-12);
+    EXPECT_NEAR(y[1], 1.0, 1e-12);
+
+    const ProgramResult r = client({skew});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(server_.err().find("widesolve: the matrix holds a value that is not finite"),
+              std::string::npos)
+        << server_.err();
+    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(server_.running());
+}
+
+// A server allowed 1 GiB: the numbers of this solve at 2^24 bits would take
+// about 12 GB, and a server with that much to spare would work on them for
+// hours.
+class HiprecClientSmallServer : public HiprecClient {
+protected:
+    HiprecClientSmallServer() : HiprecClient(limited_memory()) {}
+    static velmtest::ServerOptions limited_memory()
+    {
+        velmtest::ServerOptions options;
+        options.env.push_back({"VELM_MEMORY_LIMIT", "1G"});
+        return options;
+    }
+};
+
+TEST_F(HiprecClientSmallServer, MemoryOfAHugePrecisionIsAskedForFirst)
+{
+    REQUIRE_MATRIX(path, "494_bus.mtx");
+    const ProgramResult r = client({"-P", "16777216", path});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(server_.err().find("Error: out of memory (widesolve: "), std::string::npos)
+        << server_.err();
+    EXPECT_TRUE(server_.running());
+}
+
+// Without widesolve the prefer statement fails on the server and the solve
+// falls to whatever else answers; the program still prints its time line.
+TEST(HiprecClientAlone, WithoutTheModuleThePreferStatementFails)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    // The build's modules, widesolve left out.
+    velmtest::ServerOptions options;
+    std::string dirs;
+    options.prepare = [&](const std::string &dir) {
+        for (const char *sub : {"formats", "others"}) fs::create_directory(dir + "/" + sub);
+        for (const auto &e : fs::directory_iterator(velmtest::build_dir() + "/modules/formats"))
+            fs::create_symlink(e.path(), dir + "/formats/" + e.path().filename().string());
+        for (const auto &e : fs::directory_iterator(velmtest::build_dir() + "/modules"))
+            if (e.is_regular_file() && e.path().filename() != "widesolve.so")
+                fs::create_symlink(e.path(), dir + "/others/" + e.path().filename().string());
+    };
+    options.module_dir = "./formats:./others";
+    velmtest::Server server(options);
+    ASSERT_TRUE(server.started()) << server.err();
+    setenv("USERPROFILE", server.dir().c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+    const ProgramResult r = run_program(HIPREC_CLIENT, {path});
+    EXPECT_EQ(r.exit_status, 0);
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_TRUE(is_time_line(lines[1]));
+    EXPECT_NE(server.err().find("module not found: widesolve"), std::string::npos) << server.err();
+}
+
+TEST(HiprecClientAlone, NoServerGivesTheLibrarysErrorAndAFailure)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    no_server_home();
+    const ProgramResult r = run_program(HIPREC_CLIENT, {path});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("is the server running?"), std::string::npos) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+}
+
+} // namespace

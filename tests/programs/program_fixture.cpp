@@ -1,0 +1,132 @@
+#include "program_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "client_program.h"
+#include "velm/client.h"
+
+namespace progtest {
+
+std::string matrix(const std::string &name)
+{
+    const std::string dir = velmtest::matrix_dir();
+    if (dir.empty()) return {};
+    return dir + "/" + name;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool is_time_line(const std::string &line, const std::string &suffix)
+{
+    static const std::regex time(" *[0-9]+\\.[0-9]{6}");
+    return line.size() > suffix.size() &&
+           line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           std::regex_match(line.substr(0, line.size() - suffix.size()), time);
+}
+
+double residual_of(const std::string &out, int k)
+{
+    static const std::regex residual("\\|\\|b-Ax\\|\\| = ([^ ]+) \\(([0-9]+)\\)");
+    for (const std::string &line : lines_of(out)) {
+        std::smatch m;
+        if (std::regex_match(line, m, residual) && std::stoi(m[2]) == k) return std::stod(m[1]);
+    }
+    return -1;
+}
+
+int residual_lines(const std::string &out)
+{
+    int count = 0;
+    for (const std::string &line : lines_of(out)) count += line.rfind("||b-Ax|| = ", 0) == 0;
+    return count;
+}
+
+void no_server_home()
+{
+    const std::string home = testing::TempDir() + "velm_no_server";
+    std::filesystem::create_directories(home);
+    std::filesystem::remove(home + "/.velm");
+    setenv("USERPROFILE", home.c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+}
+
+void ProgramsOnServer::SetUp()
+{
+    ASSERT_TRUE(server_.started()) << server_.err();
+    setenv("USERPROFILE", server_.dir().c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+}
+
+ProgramResult ProgramsOnServer::run(const std::string &path, const std::vector<std::string> &args)
+{
+    return run_program(path, args);
+}
+
+void ProgramsOnServer::exec(const std::vector<std::string> &statements)
+{
+    ASSERT_EQ(VELM_INIT(), 0);
+    for (const std::string &s : statements) EXPECT_EQ(VELM_EXEC(s.c_str()), 0) << s;
+    VELM_FINALIZE();
+}
+
+std::vector<double> ProgramsOnServer::get_doubles(const std::string &name)
+{
+    std::vector<double> values;
+    if (VELM_INIT() != 0) return values;
+    client_object obj{};
+    if (VELM_GET(&obj, name.c_str()) == 0 && obj.precision == VELM_PREC_DOUBLE) {
+        const double *data = static_cast<const double *>(obj.data);
+        const int64_t count = obj.kind == VELM_KIND_SCALAR ? 1
+                              : obj.kind == VELM_KIND_MATRIX ? int64_t{obj.rows} * obj.cols
+                                                             : obj.vector_length;
+        values.assign(data, data + count);
+    }
+    std::free(obj.data);
+    std::free(obj.row_ptr);
+    std::free(obj.col_idx);
+    VELM_FINALIZE();
+    return values;
+}
+
+bool ProgramsOnServer::has(const std::string &name)
+{
+    if (VELM_INIT() != 0) return false;
+    client_object obj{};
+    const bool found = VELM_GET(&obj, name.c_str()) == 0;
+    std::free(obj.data);
+    std::free(obj.row_ptr);
+    std::free(obj.col_idx);
+    VELM_FINALIZE();
+    return found;
+}
+
+double relative_residual(const std::string &path, const std::vector<double> &b,
+                         const std::vector<double> &x)
+{
+    velm::programs::crs_system m;
+    if (!velm::programs::read_crs_file(path.c_str(), m) || b.size() != size_t(m.cols()) ||
+        x.size() != size_t(m.cols()))
+        return -1;
+    double bb = 0;
+    for (double v : b) bb += v * v;
+    return velm::programs::residual_norm(m, b.data(), x.data()) / std::sqrt(bb);
+}
+
+std::vector<double> row_sums_of(const std::string &path)
+{
+    velm::programs::crs_system m;
+    if (!velm::programs::read_crs_file(path.c_str(), m)) return {};
+    return velm::programs::row_sums(m);
+}
+
+} // namespace progtest

@@ -1,0 +1,58 @@
+// Client programs run as child processes against a real server with every
+// module loaded, and the helpers their tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "velm_test_server.h"
+
+namespace progtest {
+
+// A file of the Matrix Market collection; empty when the collection is absent.
+std::string matrix(const std::string &name);
+
+#define REQUIRE_MATRIX(var, name)                                                  \
+    const std::string var = progtest::matrix(name);                                \
+    if (var.empty())                                                               \
+    GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)"
+
+std::vector<std::string> lines_of(const std::string &text);
+
+// "%8lf sec.\n" and its siblings: a line that is only a time in seconds
+// followed by `suffix`.
+bool is_time_line(const std::string &line, const std::string &suffix = " sec.");
+
+// The value of a "||b-Ax|| = %le (%d)" line with number k; -1 if absent.
+double residual_of(const std::string &out, int k);
+int residual_lines(const std::string &out);
+
+// Points USERPROFILE at an empty directory: no server can be found there.
+void no_server_home();
+
+class ProgramsOnServer : public testing::Test {
+protected:
+    explicit ProgramsOnServer(velmtest::ServerOptions options = {}) : server_(std::move(options)) {}
+    void SetUp() override;
+
+    ProgramResult run(const std::string &path, const std::vector<std::string> &args);
+    // Executes statements through the client library, one request each.
+    void exec(const std::vector<std::string> &statements);
+    // A double vector or scalar from the server; empty when it has none.
+    std::vector<double> get_doubles(const std::string &name);
+    // Whether the server holds the variable.
+    bool has(const std::string &name);
+
+    velmtest::Server server_;
+};
+
+// ||b - A x|| / ||b|| for the system in a Matrix Market file.
+double relative_residual(const std::string &path, const std::vector<double> &b,
+                         const std::vector<double> &x);
+// The row sums of the matrix in a file (the programs' default right-hand side).
+std::vector<double> row_sums_of(const std::string &path);
+
+} // namespace progtest
