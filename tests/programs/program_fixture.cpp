@@ -110,6 +110,21 @@ bool ProgramsOnServer::has(const std::string &name)
     return found;
 }
 
+ProgramsOnServer::crs_shape ProgramsOnServer::crs_shape_of(const std::string &name)
+{
+    crs_shape shape;
+    if (VELM_INIT() != 0) return shape;
+    client_object obj{};
+    if (VELM_GET(&obj, name.c_str()) == 0 && obj.kind == VELM_KIND_MATRIX && obj.format_name &&
+        std::string(obj.format_name) == VELM_FORMAT_CRS)
+        shape = {obj.rows, obj.cols, obj.nnz};
+    std::free(obj.data);
+    std::free(obj.row_ptr);
+    std::free(obj.col_idx);
+    VELM_FINALIZE();
+    return shape;
+}
+
 double relative_residual(const std::string &path, const std::vector<double> &b,
                          const std::vector<double> &x)
 {

@@ -45,6 +45,12 @@ protected:
     std::vector<double> get_doubles(const std::string &name);
     // Whether the server holds the variable.
     bool has(const std::string &name);
+    // Rows, columns and stored entries of a compressed-row matrix; zeros when
+    // the server has none of that name.
+    struct crs_shape {
+        int rows = 0, cols = 0, nnz = 0;
+    };
+    crs_shape crs_shape_of(const std::string &name);
 
     velmtest::Server server_;
 };

@@ -1,0 +1,59 @@
+// Every program that reads a Matrix Market file refuses the malformed files
+// of the collection and files it cannot open, before it connects.
+#include <filesystem>
+
+#include "program_fixture.h"
+
+namespace {
+
+using namespace progtest;
+namespace fs = std::filesystem;
+
+const char *const kPrograms[] = {CRSCLIENT, HIPREC_CLIENT};
+
+std::vector<std::string> bad_files()
+{
+    std::vector<std::string> files;
+    const std::string dir = velmtest::matrix_dir();
+    if (dir.empty() || !fs::is_directory(dir + "/bad")) return files;
+    for (const auto &entry : fs::directory_iterator(dir + "/bad")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// No server runs: a program that tried to connect would say so.
+TEST(BadInput, MalformedFilesAreRefusedWithTheReadersMessage)
+{
+    const std::vector<std::string> files = bad_files();
+    if (files.empty()) GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)";
+    no_server_home();
+    for (const char *program : kPrograms)
+        for (const std::string &file : files) {
+            SCOPED_TRACE(std::string(program) + " " + file);
+            const ProgramResult r = run_program(program, {file});
+            EXPECT_EQ(r.exit_status, 255);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("Error: mm_read_", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find("server"), std::string::npos) << r.err;
+        }
+}
+
+TEST(BadInput, FilesThatCannotBeOpenedAreNamed)
+{
+    no_server_home();
+    const std::string missing = testing::TempDir() + "velm_no_such.mtx";
+    for (const char *program : kPrograms) {
+        SCOPED_TRACE(program);
+        const ProgramResult r = run_program(program, {missing});
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, missing + ": No such file or directory\n");
+        // A directory opens but cannot be read.
+        const ProgramResult d = run_program(program, {testing::TempDir()});
+        EXPECT_EQ(d.exit_status, 255);
+        EXPECT_EQ(d.out, "");
+        EXPECT_EQ(d.err.rfind("Error: mm_read_", 0), 0u) << d.err;
+    }
+}
+
+} // namespace

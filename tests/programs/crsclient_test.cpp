@@ -1,0 +1,173 @@
+// crsclient end to end: output lines, what it leaves on the server, the
+// right-hand-side options and the residuals it reports.
+#include <cmath>
+#include <limits>
+
+#include "client_program.h"
+#include "program_fixture.h"
+
+namespace {
+
+using namespace progtest;
+
+class CrsClient : public ProgramsOnServer {
+protected:
+    ProgramResult client(const std::vector<std::string> &args) { return run(CRSCLIENT, args); }
+
+    // The server's residual for right-hand side k must be small for the
+    // solver that answered: relative to ||b||, as the modules' tolerances are.
+    void expect_solved(const ProgramResult &r, const std::string &path,
+                       const std::vector<double> &b, int k)
+    {
+        double bb = 0;
+        for (double v : b) bb += v * v;
+        EXPECT_LT(residual_of(r.out, k), 1e-9 * std::sqrt(bb)) << r.out;
+        EXPECT_LT(relative_residual(path, b, get_doubles("x" + std::to_string(k))), 1e-9);
+    }
+};
+
+TEST_F(CrsClient, SolvesOneSystemAndPrintsItsLines)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    // A symmetric file travels with both triangles: 30 entries in the file.
+    EXPECT_EQ(lines[0], path + ": 14 x 14 matrix (46 elements)");
+    EXPECT_TRUE(is_time_line(lines[1])) << lines[1];
+    EXPECT_EQ(lines[2].rfind("||b-Ax|| = ", 0), 0u);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), " (0)");
+    EXPECT_EQ(r.err, "");
+    expect_solved(r, path, row_sums_of(path), 0);
+    EXPECT_EQ(get_doubles("b0"), row_sums_of(path));
+}
+
+TEST_F(CrsClient, EveryRightHandSideIsSentSolvedAndChecked)
+{
+    REQUIRE_MATRIX(path, "west0067.mtx");
+    const ProgramResult r = client({"-r", "3", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(residual_lines(r.out), 3) << r.out;
+    const std::vector<double> b = row_sums_of(path);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(get_doubles("b" + std::to_string(k)), b);
+        expect_solved(r, path, b, k);
+    }
+    EXPECT_FALSE(has("b3"));
+}
+
+TEST_F(CrsClient, CosineRightHandSide)
+{
+    REQUIRE_MATRIX(path, "cage5.mtx");
+    const ProgramResult r = client({"-C", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const std::vector<double> b = velm::programs::cosine_rhs(37);
+    EXPECT_EQ(get_doubles("b0"), b);
+    EXPECT_DOUBLE_EQ(b[36], -1.0);
+    expect_solved(r, path, b, 0);
+}
+
+// The right-hand sides travel as one dense matrix; the residuals are
+// computed here from the solution fetched (zeros when the server solved
+// nothing, which shows as the norm of b).
+TEST_F(CrsClient, MatrixOfRightHandSides)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({"-m", "-r", "2", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(residual_lines(r.out), 2) << r.out;
+    const std::vector<double> b = row_sums_of(path);
+    std::vector<double> both = b;
+    both.insert(both.end(), b.begin(), b.end());
+    EXPECT_EQ(get_doubles("b"), both);
+    EXPECT_FALSE(has("b0"));
+    double bb = 0;
+    for (double v : b) bb += v * v;
+    const std::vector<double> x = get_doubles("x");
+    for (int h = 0; h < 2; ++h) {
+        if (x.size() == 28)
+            EXPECT_LT(residual_of(r.out, h), 1e-9 * std::sqrt(bb)) << r.out;
+        else
+            EXPECT_NEAR(residual_of(r.out, h), std::sqrt(bb), 1e-6 * std::sqrt(bb)) << r.out;
+    }
+}
+
+// -b names the matrix band(A) in the solves only; the residual statements
+// keep A.
+TEST_F(CrsClient, BandOptionNamesTheSolveOperandOnly)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({"-b", "-r", "2", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const std::string out = server_.out();
+    EXPECT_NE(out.find("\"x0 = band(A) \\ b0\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"x1 = band(A) \\ b1\""), std::string::npos);
+    EXPECT_NE(out.find("\"d = b1 - A * x1\""), std::string::npos);
+    EXPECT_EQ(out.find("\"x0 = A \\ b0\""), std::string::npos);
+    EXPECT_EQ(residual_lines(r.out), 2);
+    if (has("x0"))
+        expect_solved(r, path, row_sums_of(path), 0);
+    else
+        EXPECT_TRUE(std::isnan(residual_of(r.out, 0))) << r.out;
+}
+
+// A solve that fails leaves no solution: the residual is not printed as a
+// number, though the residual statements ran against whatever was there.
+TEST_F(CrsClient, FailedSolvePrintsNan)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    exec({"prefer widesolve", "mp_options[MP_OPTIONS_MAXITER] = 1", "norm = 1.0e-20"});
+    const ProgramResult r = client({path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_FALSE(has("x0"));
+    EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
+}
+
+struct CommandLine {
+    const char *label;
+    std::vector<std::string> args;
+    const char *out; // "usage" for the usage line
+};
+void PrintTo(const CommandLine &c, std::ostream *os) { *os << c.label; }
+
+class CrsClientCommandLine : public testing::TestWithParam<CommandLine> {};
+
+// No server runs: a program that tried to connect would say so.
+TEST_P(CrsClientCommandLine, RefusedBeforeConnecting)
+{
+    no_server_home();
+    const ProgramResult r = run_program(CRSCLIENT, GetParam().args);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::string expected =
+        std::string(GetParam().out) == "usage"
+            ? std::string("Usage: ") + CRSCLIENT + " [-b] [-C] [-m] [-r nrhs] filename.mtx\n"
+            : GetParam().out;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CrsClientCommandLine,
+    testing::Values(CommandLine{"no_file", {}, "usage"},
+                    CommandLine{"only_options", {"-b", "-m"}, "usage"},
+                    CommandLine{"unknown", {"-c", "a.mtx"}, "usage"},
+                    CommandLine{"missing_count", {"-r"}, "usage"},
+                    CommandLine{"count_not_a_number", {"-r", "two", "a.mtx"}, "usage"},
+                    // The file does not exist: it is not opened.
+                    CommandLine{"zero_count", {"-r", "0", "no_such.mtx"}, "Error: nrhs <= 0\n"},
+                    CommandLine{"negative_count", {"-r", "-3", "no_such.mtx"}, "Error: nrhs <= 0\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(CrsClientAlone, NoServerGivesTheLibrarysErrorAndAFailure)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    no_server_home();
+    const ProgramResult r = run_program(CRSCLIENT, {path});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
+    EXPECT_NE(r.err.find("is the server running?"), std::string::npos) << r.err;
+}
+
+} // namespace
