@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 #include "client_program.h"
 #include "program_fixture.h"
 
@@ -17,16 +19,37 @@ protected:
     // The server's residual for right-hand side k must be small for the
     // solver that answered: relative to ||b||, as the modules' tolerances are.
     void expect_solved(const ProgramResult &r, const std::string &path,
+                       const std::vector<double> &b, int k, const std::string &x)
+    {
+        EXPECT_LT(residual_of(r.out, k), 1e-9 * norm(b)) << r.out;
+        EXPECT_LT(relative_residual(path, b, get_doubles(x)), 1e-9);
+    }
+    void expect_solved(const ProgramResult &r, const std::string &path,
                        const std::vector<double> &b, int k)
     {
-        double bb = 0;
-        for (double v : b) bb += v * v;
-        EXPECT_LT(residual_of(r.out, k), 1e-9 * std::sqrt(bb)) << r.out;
-        EXPECT_LT(relative_residual(path, b, get_doubles("x" + std::to_string(k))), 1e-9);
+        expect_solved(r, path, b, k, "x" + std::to_string(k));
+    }
+    static double norm(const std::vector<double> &v)
+    {
+        double sum = 0;
+        for (double e : v) sum += e * e;
+        return std::sqrt(sum);
     }
 };
 
-TEST_F(CrsClient, SolvesOneSystemAndPrintsItsLines)
+// The iterative solver first in load order gives up on the collection's
+// ill-conditioned matrices within its iteration limit; the direct solves of
+// densekit take them all.
+class CrsClientDirect : public CrsClient {
+protected:
+    void SetUp() override
+    {
+        CrsClient::SetUp();
+        exec({"prefer densekit"});
+    }
+};
+
+TEST_F(CrsClientDirect, SolvesOneSystemAndPrintsItsLines)
 {
     REQUIRE_MATRIX(path, "LFAT5.mtx");
     const ProgramResult r = client({path});
@@ -41,9 +64,10 @@ TEST_F(CrsClient, SolvesOneSystemAndPrintsItsLines)
     EXPECT_EQ(r.err, "");
     expect_solved(r, path, row_sums_of(path), 0);
     EXPECT_EQ(get_doubles("b0"), row_sums_of(path));
+    EXPECT_EQ(crs_shape_of("A").nnz, 46);
 }
 
-TEST_F(CrsClient, EveryRightHandSideIsSentSolvedAndChecked)
+TEST_F(CrsClientDirect, EveryRightHandSideIsSentSolvedAndChecked)
 {
     REQUIRE_MATRIX(path, "west0067.mtx");
     const ProgramResult r = client({"-r", "3", path});
@@ -58,7 +82,7 @@ TEST_F(CrsClient, EveryRightHandSideIsSentSolvedAndChecked)
     EXPECT_FALSE(has("b3"));
 }
 
-TEST_F(CrsClient, CosineRightHandSide)
+TEST_F(CrsClientDirect, CosineRightHandSide)
 {
     REQUIRE_MATRIX(path, "cage5.mtx");
     const ProgramResult r = client({"-C", path});
@@ -69,33 +93,8 @@ TEST_F(CrsClient, CosineRightHandSide)
     expect_solved(r, path, b, 0);
 }
 
-// The right-hand sides travel as one dense matrix; the residuals are
-// computed here from the solution fetched (zeros when the server solved
-// nothing, which shows as the norm of b).
-TEST_F(CrsClient, MatrixOfRightHandSides)
-{
-    REQUIRE_MATRIX(path, "LFAT5.mtx");
-    const ProgramResult r = client({"-m", "-r", "2", path});
-    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_EQ(residual_lines(r.out), 2) << r.out;
-    const std::vector<double> b = row_sums_of(path);
-    std::vector<double> both = b;
-    both.insert(both.end(), b.begin(), b.end());
-    EXPECT_EQ(get_doubles("b"), both);
-    EXPECT_FALSE(has("b0"));
-    double bb = 0;
-    for (double v : b) bb += v * v;
-    const std::vector<double> x = get_doubles("x");
-    for (int h = 0; h < 2; ++h) {
-        if (x.size() == 28)
-            EXPECT_LT(residual_of(r.out, h), 1e-9 * std::sqrt(bb)) << r.out;
-        else
-            EXPECT_NEAR(residual_of(r.out, h), std::sqrt(bb), 1e-6 * std::sqrt(bb)) << r.out;
-    }
-}
-
 // -b names the matrix band(A) in the solves only; the residual statements
-// keep A.
+// keep A. bandstore's LU solves it.
 TEST_F(CrsClient, BandOptionNamesTheSolveOperandOnly)
 {
     REQUIRE_MATRIX(path, "LFAT5.mtx");
@@ -107,10 +106,49 @@ TEST_F(CrsClient, BandOptionNamesTheSolveOperandOnly)
     EXPECT_NE(out.find("\"d = b1 - A * x1\""), std::string::npos);
     EXPECT_EQ(out.find("\"x0 = A \\ b0\""), std::string::npos);
     EXPECT_EQ(residual_lines(r.out), 2);
-    if (has("x0"))
-        expect_solved(r, path, row_sums_of(path), 0);
-    else
-        EXPECT_TRUE(std::isnan(residual_of(r.out, 0))) << r.out;
+    expect_solved(r, path, row_sums_of(path), 0);
+    expect_solved(r, path, row_sums_of(path), 1);
+}
+
+// The right-hand sides travel as one dense matrix b, the residuals are
+// computed here from the x fetched.
+TEST_F(CrsClient, MatrixOfRightHandSides)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({"-b", "-m", "-r", "2", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(residual_lines(r.out), 2) << r.out;
+    EXPECT_NE(server_.out().find("\"x = band(A) \\ b\""), std::string::npos);
+    const std::vector<double> b = row_sums_of(path);
+    std::vector<double> both = b;
+    both.insert(both.end(), b.begin(), b.end());
+    EXPECT_EQ(get_doubles("b"), both);
+    EXPECT_FALSE(has("b0"));
+    const std::vector<double> x = get_doubles("x");
+    ASSERT_EQ(x.size(), 28u);
+    for (int h = 0; h < 2; ++h) {
+        EXPECT_LT(residual_of(r.out, h), 1e-9 * norm(b)) << r.out;
+        EXPECT_LT(relative_residual(path, b, {x.begin() + 14 * h, x.begin() + 14 * (h + 1)}), 1e-9);
+    }
+}
+
+// A system the first iterative solver in load order can take: the 1-D
+// Laplacian, which CG solves within its order.
+TEST_F(CrsClient, DefaultSolverAnswersWithBothRightHandSideForms)
+{
+    const std::string path =
+        testing::TempDir() + "velm_crsclient_laplacian_" + std::to_string(getpid()) + ".mtx";
+    write_laplacian(path, 40);
+    const ProgramResult r = client({"-r", "2", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_EQ(lines_of(r.out)[0], path + ": 40 x 40 matrix (118 elements)");
+    expect_solved(r, path, row_sums_of(path), 1);
+    const ProgramResult m = client({"-m", "-r", "2", path});
+    ASSERT_EQ(m.exit_status, 0) << m.out << m.err;
+    const double bnorm = norm(row_sums_of(path));
+    EXPECT_LT(residual_of(m.out, 0), 1e-9 * bnorm) << m.out;
+    EXPECT_LT(residual_of(m.out, 1), 1e-9 * bnorm) << m.out;
+    EXPECT_EQ(get_doubles("x").size(), 80u);
 }
 
 // A solve that fails leaves no solution: the residual is not printed as a

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -135,6 +136,17 @@ double relative_residual(const std::string &path, const std::vector<double> &b,
     double bb = 0;
     for (double v : b) bb += v * v;
     return velm::programs::residual_norm(m, b.data(), x.data()) / std::sqrt(bb);
+}
+
+void write_laplacian(const std::string &path, int n)
+{
+    std::ofstream out(path);
+    out << "%%MatrixMarket matrix coordinate real general\n" << n << ' ' << n << ' ' << 3 * n - 2 << '\n';
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) out << i << ' ' << i - 1 << " -1.0\n";
+        out << i << ' ' << i << " 2.0\n";
+        if (i < n) out << i << ' ' << i + 1 << " -1.0\n";
+    }
 }
 
 std::vector<double> row_sums_of(const std::string &path)

@@ -58,6 +58,9 @@ protected:
 // ||b - A x|| / ||b|| for the system in a Matrix Market file.
 double relative_residual(const std::string &path, const std::vector<double> &b,
                          const std::vector<double> &x);
+// Writes the tridiagonal -1, 2, -1 matrix of order n as a general
+// coordinate file.
+void write_laplacian(const std::string &path, int n);
 // The row sums of the matrix in a file (the programs' default right-hand side).
 std::vector<double> row_sums_of(const std::string &path);
 
