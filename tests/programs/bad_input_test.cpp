@@ -9,7 +9,7 @@ namespace {
 using namespace progtest;
 namespace fs = std::filesystem;
 
-const char *const kPrograms[] = {CRSCLIENT, HIPREC_CLIENT};
+const char *const kPrograms[] = {BANDCLIENT, CRSCLIENT, HIPREC_CLIENT};
 
 std::vector<std::string> bad_files()
 {

@@ -64,7 +64,7 @@ TEST_F(CrsClientDirect, SolvesOneSystemAndPrintsItsLines)
     EXPECT_EQ(r.err, "");
     expect_solved(r, path, row_sums_of(path), 0);
     EXPECT_EQ(get_doubles("b0"), row_sums_of(path));
-    EXPECT_EQ(crs_shape_of("A").nnz, 46);
+    EXPECT_EQ(get_crs("A").nnz, 46);
 }
 
 TEST_F(CrsClientDirect, EveryRightHandSideIsSentSolvedAndChecked)

@@ -111,19 +111,35 @@ bool ProgramsOnServer::has(const std::string &name)
     return found;
 }
 
-ProgramsOnServer::crs_shape ProgramsOnServer::crs_shape_of(const std::string &name)
+ProgramsOnServer::crs_matrix ProgramsOnServer::get_crs(const std::string &name)
 {
-    crs_shape shape;
-    if (VELM_INIT() != 0) return shape;
+    crs_matrix m;
+    if (VELM_INIT() != 0) return m;
     client_object obj{};
-    if (VELM_GET(&obj, name.c_str()) == 0 && obj.kind == VELM_KIND_MATRIX && obj.format_name &&
-        std::string(obj.format_name) == VELM_FORMAT_CRS)
-        shape = {obj.rows, obj.cols, obj.nnz};
+    if (VELM_GET(&obj, name.c_str()) == 0 && obj.kind == VELM_KIND_MATRIX &&
+        obj.precision == VELM_PREC_DOUBLE && obj.format_name &&
+        std::string(obj.format_name) == VELM_FORMAT_CRS) {
+        m.rows = obj.rows;
+        m.cols = obj.cols;
+        m.nnz = obj.nnz;
+        m.row_ptr.assign(obj.row_ptr, obj.row_ptr + obj.rows + 1);
+        m.col_idx.assign(obj.col_idx, obj.col_idx + obj.nnz);
+        const double *values = static_cast<const double *>(obj.data);
+        m.values.assign(values, values + obj.nnz);
+    }
     std::free(obj.data);
     std::free(obj.row_ptr);
     std::free(obj.col_idx);
     VELM_FINALIZE();
-    return shape;
+    return m;
+}
+
+double ProgramsOnServer::crs_matrix::at(int i, int j) const
+{
+    double sum = 0;
+    for (int k = row_ptr[size_t(i)]; k < row_ptr[size_t(i) + 1]; ++k)
+        if (col_idx[size_t(k)] == j) sum += values[size_t(k)];
+    return sum;
 }
 
 double relative_residual(const std::string &path, const std::vector<double> &b,

@@ -45,12 +45,15 @@ protected:
     std::vector<double> get_doubles(const std::string &name);
     // Whether the server holds the variable.
     bool has(const std::string &name);
-    // Rows, columns and stored entries of a compressed-row matrix; zeros when
-    // the server has none of that name.
-    struct crs_shape {
+    // A compressed-row matrix from the server (0-based); all empty when the
+    // server has none of that name.
+    struct crs_matrix {
         int rows = 0, cols = 0, nnz = 0;
+        std::vector<int> row_ptr, col_idx;
+        std::vector<double> values;
+        double at(int i, int j) const;
     };
-    crs_shape crs_shape_of(const std::string &name);
+    crs_matrix get_crs(const std::string &name);
 
     velmtest::Server server_;
 };

@@ -73,7 +73,7 @@ TEST_F(RemoteCg, DefaultOrder)
                                                  std::vector<std::string>{"20", "30"}}) {
         const ProgramResult r = run(REMOTE_CG, args);
         ASSERT_EQ(r.exit_status, 0) << r.err;
-        const crs_shape A = crs_shape_of("A");
+        const crs_matrix A = get_crs("A");
         EXPECT_EQ(A.rows, 1000);
         EXPECT_EQ(A.cols, 1000);
         EXPECT_EQ(A.nnz, 2998);
