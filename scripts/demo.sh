@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds velm, starts the server in build/run and runs the demo
-# client against it. The server keeps serving afterwards; Ctrl-C stops it.
+# clients against it: a vector and a matrix round trip, then sparse systems
+# from the Matrix Market collection read, sent, solved on the server and
+# checked, and CG run on the server one statement at a time. The server
+# keeps serving afterwards; Ctrl-C stops it.
 #   scripts/demo.sh          demo, then keep the server running
 #   scripts/demo.sh --once   demo, then stop the server
 set -euo pipefail
@@ -28,11 +31,34 @@ done
 [ -s "$rendezvous" ] || { echo "the server did not start" >&2; exit 1; }
 echo "velm server running: $(cat "$rendezvous") (output in $run/server.out)"
 
+# One demo client: its command line, then its output.
+run_client() {
+  echo
+  echo "\$ $*"
+  "$@"
+}
+
 if [ -x ./bin/velm-demo ]; then
   ./bin/velm-demo
 else
   echo "(the demo client is not built)"
 fi
+
+# The client programs' own lines, without the client library's trace.
+export VELM_DEBUG="${VELM_DEBUG:-0}"
+matrices="${VELM_MATRIX_DIR:-$(sed -n 's/^VELM_MATRIX_DIR:PATH=//p' CMakeCache.txt)}"
+if [ -f "$matrices/LFAT5.mtx" ]; then
+  # LFAT5 is symmetric positive definite but too ill-conditioned for CG
+  # within its order: the direct solve of band storage takes it.
+  run_client ./bin/crsclient -b -r 2 "$matrices/LFAT5.mtx"
+  run_client ./bin/bandclient "$matrices/west0067.mtx"
+  run_client ./bin/hiprec_client -P 128 -H "$matrices/LFAT5.mtx"
+else
+  echo "(no Matrix Market collection at \"$matrices\": set VELM_MATRIX_DIR)"
+fi
+echo
+echo "\$ ./bin/remote_cg 100 | tail -n 4"
+./bin/remote_cg 100 | tail -n 4
 
 if [ "${1:-}" = "--once" ]; then
   exit 0
