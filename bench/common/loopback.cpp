@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace velmbench {
 
@@ -71,6 +72,31 @@ Loopback::~Loopback()
 int Loopback::accept_peer() const
 {
     return accept(listener_, nullptr, nullptr);
+}
+
+double echo_rate(long requests)
+{
+    constexpr size_t block_size = 32;
+    Loopback loopback;
+    std::thread peer([&loopback] {
+        int fd = loopback.accept_peer();
+        char block[block_size];
+        while (recv_all(fd, block, block_size) && send_all(fd, block, block_size)) {
+        }
+        close(fd);
+    });
+    const int fd = loopback.client();
+    char block[block_size] = "echo\n", back[block_size];
+    const auto t0 = clock_type::now();
+    for (long k = 0; k < requests; ++k)
+        if (!send_all(fd, block, block_size) || !recv_all(fd, back, block_size)) {
+            fprintf(stderr, "echo failed\n");
+            exit(1);
+        }
+    const double t = seconds_since(t0);
+    shutdown(fd, SHUT_WR);
+    peer.join();
+    return double(requests) / t;
 }
 
 } // namespace velmbench

@@ -35,4 +35,9 @@ private:
     int client_ = -1;
 };
 
+// Round trips per second of a 32-byte block to an echo peer (a thread of
+// this process) and back over a loopback connection: the yardstick for
+// small requests. A socket failure ends the program with a message.
+double echo_rate(long requests);
+
 } // namespace velmbench

@@ -10,43 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "loopback.h"
 
 namespace {
 
 using velmbench::clock_type;
-using velmbench::recv_all;
 using velmbench::seconds_since;
-using velmbench::send_all;
-
-constexpr size_t block_size = 32;
-
-// Round trips per second of a 32-byte block to an echo peer and back.
-double echo_rate(long requests)
-{
-    velmbench::Loopback loopback;
-    std::thread peer([&loopback] {
-        int fd = loopback.accept_peer();
-        char block[block_size];
-        while (recv_all(fd, block, block_size) && send_all(fd, block, block_size)) {
-        }
-        close(fd);
-    });
-    const int fd = loopback.client();
-    char block[block_size] = "echo\n", back[block_size];
-    const auto t0 = clock_type::now();
-    for (long k = 0; k < requests; ++k)
-        if (!send_all(fd, block, block_size) || !recv_all(fd, back, block_size)) {
-            fprintf(stderr, "echo failed\n");
-            exit(1);
-        }
-    const double t = seconds_since(t0);
-    shutdown(fd, SHUT_WR);
-    peer.join();
-    return double(requests) / t;
-}
 
 // Execute requests per second; the final value of x shows that every one ran.
 double execute_rate(velmtest::Connection &c, long requests)
@@ -92,7 +62,7 @@ int main(int argc, char **argv)
     c.handshake();
 
     const double velm = execute_rate(c, requests);
-    const double echo = echo_rate(requests);
+    const double echo = velmbench::echo_rate(requests);
     printf("%ld requests over loopback\n", requests);
     printf("  execute \"x = x + 1\"  %10.0f requests/s\n", velm);
     printf("  32-byte echo         %10.0f requests/s\n", echo);

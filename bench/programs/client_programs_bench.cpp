@@ -1,0 +1,194 @@
+// Two client programs against yardsticks measured in the same run:
+//  - crsclient on the 5-point Poisson matrix of an m x m grid (default
+//    m = 1000, 10^6 unknowns), whose solve the module conjgrad answers with
+//    the reference kit's ovi_cg, against ovi_cg called in process on the
+//    same arrays, and the transfer alone (connect, put A and b, get a
+//    vector back) as a share of crsclient's time;
+//  - remote_cg's requests per second (ten per iteration, each waiting for
+//    its reply) against a 32-byte request and reply echo over loopback.
+//
+//   client_programs_bench [m, default 1000] [remote_cg order, default 1000]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "loopback.h"
+#include "ovi_kit.h"
+#include "poisson.h"
+#include "run_program.h"
+#include "velm/client.h"
+#include "velm_test_server.h"
+
+namespace {
+
+using velmbench::clock_type;
+using velmbench::seconds_since;
+
+// The tolerance conjgrad solves to.
+constexpr double kTolerance = 1e-10;
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "client_programs_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// The lower triangle as a symmetric coordinate file; the reader restores
+// the upper one.
+void write_symmetric(const std::string &path, const velmbench::poisson_crs &P, int n)
+{
+    FILE *f = std::fopen(path.c_str(), "w");
+    if (!f) fail("cannot write " + path);
+    long lower = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k) lower += P.col_idx[k] <= i;
+    std::fprintf(f, "%%%%MatrixMarket matrix coordinate real symmetric\n%d %d %ld\n", n, n, lower);
+    for (int i = 0; i < n; ++i)
+        for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k)
+            if (P.col_idx[k] <= i) std::fprintf(f, "%d %d %.1f\n", i + 1, P.col_idx[k] + 1, P.values[k]);
+    if (std::fclose(f) != 0) fail("cannot write " + path);
+}
+
+// ovi_cg from x = 0 on the row sums, as conjgrad calls it (without its trace).
+double in_process_seconds(velmbench::poisson_crs &P, int n, int &iterations)
+{
+    std::vector<double> b(size_t(n), 0.0), x(size_t(n), 0.0), work(4 * size_t(n));
+    for (int i = 0; i < n; ++i)
+        for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k) b[size_t(i)] += P.values[k];
+    ovi_matrix A{};
+    A.format = OVI_CRS;
+    A.n = n;
+    A.nnz = int(P.values.size());
+    A.values = P.values.data();
+    A.ptr = P.row_ptr.data();
+    A.index = P.col_idx.data();
+    const double rparam[1] = {kTolerance};
+    int iparam[3] = {n, 0, 0};
+    const auto t0 = clock_type::now();
+    if (ovi_cg(b.data(), x.data(), work.data(), rparam, iparam, &A) != OVI_CONVERGED)
+        fail("ovi_cg did not converge in process");
+    const double t = seconds_since(t0);
+    iterations = iparam[0];
+    return t;
+}
+
+// What crsclient moves, without the solve: connect, put A and b, get a
+// vector of the order back.
+double transfer_seconds(velmbench::poisson_crs &P, int n)
+{
+    std::vector<double> b(size_t(n), 1.0);
+    const auto t0 = clock_type::now();
+    if (VELM_INIT() != 0) fail("cannot connect");
+    client_object A{};
+    A.kind = VELM_KIND_MATRIX;
+    A.precision = VELM_PREC_DOUBLE;
+    A.format_name = VELM_FORMAT_CRS;
+    A.rows = n;
+    A.cols = n;
+    A.nnz = int(P.values.size());
+    A.row_ptr = P.row_ptr.data();
+    A.col_idx = P.col_idx.data();
+    A.data = P.values.data();
+    client_object v{};
+    v.kind = VELM_KIND_COLUMN_VECTOR;
+    v.precision = VELM_PREC_DOUBLE;
+    v.vector_length = n;
+    v.data = b.data();
+    if (VELM_PUT("A", &A) != 0 || VELM_PUT("b0", &v) != 0 || VELM_GET(&v, "b0") != 0)
+        fail("transfer failed");
+    VELM_FINALIZE();
+    return seconds_since(t0);
+}
+
+// The number in the first line of out that matches pattern's group 1.
+double number_in(const std::string &out, const std::string &pattern)
+{
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(pattern))) fail("no \"" + pattern + "\" in:\n" + out);
+    return std::stod(m[1]);
+}
+
+void crsclient_against_in_process(int m)
+{
+    const int n = m * m;
+    velmbench::poisson_crs P = velmbench::poisson_2d(m);
+    const std::string path = "/tmp/velm_bench_poisson_" + std::to_string(getpid()) + ".mtx";
+    write_symmetric(path, P, n);
+
+    velmtest::Server server;
+    if (!server.started()) fail("the server did not start");
+    setenv("USERPROFILE", server.dir().c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+    const ProgramResult r = run_program(CRSCLIENT, {path});
+    std::remove(path.c_str());
+    const double transfer = transfer_seconds(P, n);
+    if (r.exit_status != 0) fail("crsclient failed:\n" + r.out + r.err);
+    const double client = number_in(r.out, "\n *([0-9.]+) sec\\.");
+    const double residual = number_in(r.out, "\\|\\|b-Ax\\|\\| = ([^ ]+)");
+    if (!(residual < 1e-6 * n)) fail("crsclient's residual is " + std::to_string(residual));
+
+    int iterations = 0;
+    const double in_process = in_process_seconds(P, n, iterations);
+    std::printf("crsclient, 2-D Poisson %d x %d grid (%d unknowns, %zu entries), CG to %.0e:\n", m, m,
+                n, P.values.size(), kTolerance);
+    std::printf("  crsclient (connect, put, solve, get)  %8.3f s   ||b-Ax|| = %.3e\n", client, residual);
+    std::printf("  ovi_cg in process (%d iterations)  %8.3f s\n", iterations, in_process);
+    std::printf("  transfer alone (connect, put A and b, get x)  %8.3f s\n", transfer);
+    std::printf("  share of the transfer in crsclient's time: %.1f%%\n", 100 * transfer / client);
+    std::printf("  crsclient against in process: %+.1f%%\n", 100 * (client - in_process) / in_process);
+}
+
+// Requests per second of one remote_cg run and the number of its iterations.
+double remote_cg_rate(int order, long &iterations)
+{
+    const ProgramResult r = run_program(REMOTE_CG, {std::to_string(order)});
+    if (r.exit_status != 0) fail("remote_cg failed:\n" + r.out + r.err);
+    iterations = 0;
+    for (size_t at = r.out.find("iter: "); at != std::string::npos; at = r.out.find("iter: ", at + 1))
+        ++iterations;
+    const double seconds = number_in(r.out, "CG: ([0-9.]+) sec\\.");
+    // Six setting-up executes, ten requests per iteration but the last.
+    return double(6 + 10 * iterations - 1) / seconds;
+}
+
+// The two alternate for a few rounds and the best of each counts, so that
+// other load on the machine weighs less.
+void remote_cg_against_echo(int order)
+{
+    velmtest::Server server;
+    if (!server.started()) fail("the server did not start");
+    setenv("USERPROFILE", server.dir().c_str(), 1);
+    setenv("VELM_DEBUG", "0", 1);
+    constexpr int rounds = 3;
+    double rate = 0, echo = 0;
+    long iterations = 0;
+    for (int k = 0; k < rounds; ++k) {
+        rate = std::max(rate, remote_cg_rate(order, iterations));
+        echo = std::max(echo, velmbench::echo_rate(6 + 10 * iterations - 1));
+    }
+    std::printf("remote_cg %d: %ld iterations, %ld requests (best of %d rounds)\n", order,
+                iterations, 6 + 10 * iterations - 1, rounds);
+    std::printf("  remote_cg      %10.0f requests/s\n", rate);
+    std::printf("  32-byte echo   %10.0f requests/s\n", echo);
+    std::printf("  remote_cg / echo: %.0f%%\n", 100 * rate / echo);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int order = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (m < 2 || m > 4000 || order < 2 || order > 1000000) {
+        std::fprintf(stderr, "usage: client_programs_bench [m (2-4000)] [remote_cg order (2-1000000)]\n");
+        return 2;
+    }
+    remote_cg_against_echo(order);
+    crsclient_against_in_process(m);
+    return 0;
+}
