@@ -104,19 +104,26 @@ void check_vectors(const settings &s, const std::vector<bool> &solved)
     }
 }
 
-void solve_matrix(const settings &s, int n, std::vector<double> &b, std::vector<double> &x)
+// Whether the solution came back.
+bool solve_matrix(const settings &s, int n, std::vector<double> &b, std::vector<double> &x)
 {
     put_dense("b", b.data(), n, s.nrhs);
     VELM_EXEC(s.crs ? "x = CRS(A) \\ b" : "x = A \\ b");
-    get_doubles("x", x.data(), int64_t{n} * s.nrhs);
+    return get_doubles("x", x.data(), int64_t{n} * s.nrhs) == 0;
 }
 
-// Each column of b becomes its residual b - A x.
+// Each column of b becomes its residual b - A x. When no solution came back
+// x still holds the ones b was made from, whose residual would pass for a
+// solve: every column prints nan instead.
 void check_matrix(const settings &s, const band_system &m, std::vector<double> &b,
-                  const std::vector<double> &x)
+                  const std::vector<double> &x, bool solved)
 {
     const std::size_t n = std::size_t(m.header.cols);
     for (int h = 0; h < s.nrhs; ++h) {
+        if (!solved) {
+            print_residual(std::numeric_limits<double>::quiet_NaN(), h);
+            continue;
+        }
         double *r = b.data() + h * n;
         band_product(m, -1.0, x.data() + h * n, 1.0, r);
         double sum = 0.0;
@@ -158,13 +165,13 @@ int main(int argc, char **argv)
     put_band("A", m.band, m.header.rows, n, m.kl, m.ku);
     std::vector<bool> solved;
     if (s.matrix_rhs)
-        solve_matrix(s, n, b, x);
+        solved.assign(1, solve_matrix(s, n, b, x));
     else
         solved = solve_vectors(s, n, b, x);
     std::printf("%8lf sec.\n", wtime() - start);
 
     if (s.matrix_rhs)
-        check_matrix(s, m, b, x);
+        check_matrix(s, m, b, x, solved[0]);
     else
         check_vectors(s, solved);
     VELM_FINALIZE();

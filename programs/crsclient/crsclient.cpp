@@ -96,19 +96,24 @@ void check_vectors(const settings &s, const std::vector<bool> &solved)
 }
 
 // All right-hand sides as one dense matrix b, solved by one statement.
-void solve_matrix(const settings &s, int n, std::vector<double> &b, std::vector<double> &x)
+// Whether the solution came back.
+bool solve_matrix(const settings &s, int n, std::vector<double> &b, std::vector<double> &x)
 {
     put_dense("b", b.data(), n, s.nrhs);
     VELM_EXEC(s.band ? "x = band(A) \\ b" : "x = A \\ b");
-    get_doubles("x", x.data(), int64_t{n} * s.nrhs);
+    return get_doubles("x", x.data(), int64_t{n} * s.nrhs) == 0;
 }
 
+// Computed here from the solution fetched; nan for every column when none
+// came back.
 void check_matrix(const settings &s, const crs_system &m, const std::vector<double> &b,
-                  const std::vector<double> &x)
+                  const std::vector<double> &x, bool solved)
 {
     const std::size_t n = std::size_t(m.cols());
     for (int h = 0; h < s.nrhs; ++h)
-        print_residual(residual_norm(m, b.data() + h * n, x.data() + h * n), h);
+        print_residual(solved ? residual_norm(m, b.data() + h * n, x.data() + h * n)
+                              : std::numeric_limits<double>::quiet_NaN(),
+                       h);
 }
 
 } // namespace
@@ -141,13 +146,13 @@ int main(int argc, char **argv)
     put_crs("A", m);
     std::vector<bool> solved;
     if (s.matrix_rhs)
-        solve_matrix(s, n, b, x);
+        solved.assign(1, solve_matrix(s, n, b, x));
     else
         solved = solve_vectors(s, n, b, x);
     std::printf("%8lf sec.\n", wtime() - start);
 
     if (s.matrix_rhs)
-        check_matrix(s, m, b, x);
+        check_matrix(s, m, b, x, solved[0]);
     else
         check_vectors(s, solved);
     VELM_FINALIZE();

@@ -113,6 +113,14 @@ TEST_F(BandClient, FailedSolvePrintsNan)
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_FALSE(has("x0"));
     EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
+    // With -m the solution array still holds the ones b was made from.
+    const ProgramResult m = client({"-m", "-r", "2", path});
+    ASSERT_EQ(m.exit_status, 0) << m.out << m.err;
+    EXPECT_FALSE(has("x"));
+    const auto lines = lines_of(m.out);
+    ASSERT_EQ(lines.size(), 5u) << m.out;
+    EXPECT_EQ(lines[3], "||b-Ax|| = nan (0)");
+    EXPECT_EQ(lines[4], "||b-Ax|| = nan (1)");
     std::remove(path.c_str());
 }
 

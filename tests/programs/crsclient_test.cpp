@@ -132,6 +132,20 @@ TEST_F(CrsClient, MatrixOfRightHandSides)
     }
 }
 
+// CG gives up on LFAT5 within its order, for a matrix of right-hand sides
+// too: no x comes back and no residual is printed as a number.
+TEST_F(CrsClient, FailedMatrixSolvePrintsNan)
+{
+    REQUIRE_MATRIX(path, "LFAT5.mtx");
+    const ProgramResult r = client({"-m", "-r", "2", path});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_FALSE(has("x"));
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[2], "||b-Ax|| = nan (0)");
+    EXPECT_EQ(lines[3], "||b-Ax|| = nan (1)");
+}
+
 // A system the first iterative solver in load order can take: the 1-D
 // Laplacian, which CG solves within its order.
 TEST_F(CrsClient, DefaultSolverAnswersWithBothRightHandSideForms)
