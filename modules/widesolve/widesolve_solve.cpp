@@ -222,9 +222,11 @@ velm_object *solve(const velm_object *A, const velm_object *b)
 
 int widesolve_solve(int argc, module_arg *argv)
 {
+    if (argc != 2)
+        return -1;
     const velm_object *A = argv[0].object, *b = argv[1].object;
     std::printf("widesolve: widesolve_solve(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
-    if (argc != 2 || A->kind != VELM_KIND_MATRIX ||
+    if (A->kind != VELM_KIND_MATRIX ||
         A->format_id != velm_find_format_id(VELM_CRS_FORMAT_NAME) ||
         b->kind != VELM_KIND_COLUMN_VECTOR)
         return -1;

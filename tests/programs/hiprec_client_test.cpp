@@ -126,6 +126,16 @@ TEST_F(HiprecClient, NegativeLimitIsSentAsItIs)
 {
     REQUIRE_MATRIX(path, "LFAT5.mtx");
     ASSERT_EQ(client({"-I", "-5", path}).exit_status, 0);
+    // One statement per request, in this order, all before the solve.
+    const std::string out = server_.out();
+    const size_t prefer = out.find("exec: \"prefer widesolve\" completed.");
+    const size_t prec = out.find("exec: \"mp_options[MP_OPTIONS_PREC] = 64\" completed.");
+    const size_t maxiter = out.find("exec: \"mp_options[MP_OPTIONS_MAXITER] = -5\" completed.");
+    const size_t solve = out.find("exec: \"x = A \\ b\"");
+    ASSERT_NE(solve, std::string::npos) << out;
+    EXPECT_LT(prefer, prec);
+    EXPECT_LT(prec, maxiter);
+    EXPECT_LT(maxiter, solve);
     exec({"m = mp_options[MP_OPTIONS_MAXITER] * 1.0", "p = mp_options[MP_OPTIONS_PREC] * 1.0"});
     EXPECT_EQ(get_doubles("m"), std::vector<double>({-5.0}));
     EXPECT_EQ(get_doubles("p"), std::vector<double>({64.0}));

@@ -66,6 +66,33 @@ TEST_F(RemoteCg, ConvergesToMinusOnesWithinTheOrder)
     for (double v : x) EXPECT_NEAR(v, -1.0, 1e-8);
 }
 
+// Each statement is its own execute request, in the method's order; the
+// loop stops after the iteration whose residual meets the tolerance, before
+// its "rho_old = rho". CG solves the Laplacian of order 3 in two steps.
+TEST_F(RemoteCg, OneRequestPerStatementInTheMethodsOrder)
+{
+    const ProgramResult r = run(REMOTE_CG, {"3"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    ASSERT_EQ(iterations_of(lines_of(r.out)).count, 2) << r.out;
+    std::vector<std::string> executed;
+    static const std::regex completed("exec: \"(.*)\" completed\\.");
+    for (const std::string &line : lines_of(server_.out())) {
+        std::smatch m;
+        if (std::regex_match(line, m, completed) && m[1] != "probe = norm2({3.0, 4.0})")
+            executed.push_back(m[1]);
+    }
+    const std::vector<std::string> iteration = {
+        "rho = r' * r",      "beta = rho / rho_old",   "p = r + beta * p",
+        "q = A * p",         "alpha = rho / (p' * q)", "r = r - alpha * q",
+        "nrm2 = norm2(r) * bnrm2", "x = x + alpha * p"};
+    std::vector<std::string> expected = {"rho_old = 1.0", "n = length(b)", "p = zeros(n, 1)",
+                                         "x = zeros(n, 1)", "r = b", "bnrm2 = 1.0 / norm2(b)"};
+    expected.insert(expected.end(), iteration.begin(), iteration.end());
+    expected.push_back("rho_old = rho");
+    expected.insert(expected.end(), iteration.begin(), iteration.end());
+    EXPECT_EQ(executed, expected);
+}
+
 // Without an argument, and with more than one, the order is 1000.
 TEST_F(RemoteCg, DefaultOrder)
 {
