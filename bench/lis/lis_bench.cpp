@@ -24,200 +24,203 @@ namespace {
 using sparse = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
 
 struct crs {
-  std::string name;
-  int n = 0;
-  std::vector<int> ptr{0}, col;
-  std::vector<double> val;
+    std::string name;
+    int n = 0;
+    std::vector<int> ptr{0}, col;
+    std::vector<double> val;
 };
 
-crs poisson(int m) {
-  velmbench::poisson_crs P = velmbench::poisson_2d(m);
-  return {"poisson " + std::to_string(m) + "x" + std::to_string(m), m * m, std::move(P.row_ptr),
-          std::move(P.col_idx), std::move(P.values)};
+crs poisson(int m)
+{
+    velmbench::poisson_crs P = velmbench::poisson_2d(m);
+    return {"poisson " + std::to_string(m) + "x" + std::to_string(m), m * m, std::move(P.row_ptr),
+            std::move(P.col_idx), std::move(P.values)};
 }
 
 // 494_bus, rows sorted by column as Eigen keeps them; empty when absent.
-bool read_bus(crs &A) {
-  const std::string path = std::string(VELM_MATRIX_DIR) + "/494_bus.mtx";
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  mm_header h{};
-  double *values = nullptr;
-  int *row_ptr = nullptr, *col_idx = nullptr;
-  const bool ok = mm_read_header(f, &h) == 0 && mm_read_crs(f, &h, &values, &row_ptr, &col_idx) == 0;
-  std::fclose(f);
-  if (!ok) return false;
-  std::vector<Eigen::Triplet<double, int>> t;
-  for (int i = 0; i < h.rows; ++i)
-    for (int k = row_ptr[i]; k < row_ptr[i + 1]; ++k) t.emplace_back(i, col_idx[k], values[k]);
-  std::free(values);
-  std::free(row_ptr);
-  std::free(col_idx);
-  sparse S(h.rows, h.cols);
-  S.setFromTriplets(t.begin(), t.end());
-  S.makeCompressed();
-  A.name = "494_bus";
-  A.n = h.rows;
-  A.ptr.assign(S.outerIndexPtr(), S.outerIndexPtr() + A.n + 1);
-  A.col.assign(S.innerIndexPtr(), S.innerIndexPtr() + S.nonZeros());
-  A.val.assign(S.valuePtr(), S.valuePtr() + S.nonZeros());
-  return true;
+bool read_bus(crs &A)
+{
+    const std::string path = std::string(VELM_MATRIX_DIR) + "/494_bus.mtx";
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    mm_header h{};
+    double *values = nullptr;
+    int *row_ptr = nullptr, *col_idx = nullptr;
+    const bool ok =
+        mm_read_header(f, &h) == 0 && mm_read_crs(f, &h, &values, &row_ptr, &col_idx) == 0;
+    std::fclose(f);
+    if (!ok) return false;
+    std::vector<Eigen::Triplet<double, int>> t;
+    for (int i = 0; i < h.rows; ++i)
+        for (int k = row_ptr[i]; k < row_ptr[i + 1]; ++k) t.emplace_back(i, col_idx[k], values[k]);
+    std::free(values);
+    std::free(row_ptr);
+    std::free(col_idx);
+    sparse S(h.rows, h.cols);
+    S.setFromTriplets(t.begin(), t.end());
+    S.makeCompressed();
+    A.name = "494_bus";
+    A.n = h.rows;
+    A.ptr.assign(S.outerIndexPtr(), S.outerIndexPtr() + A.n + 1);
+    A.col.assign(S.innerIndexPtr(), S.innerIndexPtr() + S.nonZeros());
+    A.val.assign(S.valuePtr(), S.valuePtr() + S.nonZeros());
+    return true;
 }
 
-sparse to_eigen(const crs &A) {
-  return Eigen::Map<const sparse>(A.n, A.n, static_cast<int>(A.val.size()), A.ptr.data(),
-                                  A.col.data(), A.val.data());
+sparse to_eigen(const crs &A)
+{
+    return Eigen::Map<const sparse>(A.n, A.n, static_cast<int>(A.val.size()), A.ptr.data(),
+                                    A.col.data(), A.val.data());
 }
 
-std::vector<double> cosine_rhs(int n) {
-  std::vector<double> b(n);
-  for (int i = 0; i < n; ++i) b[i] = std::cos(3.141592653589793 / (n - 1) * i);
-  return b;
+std::vector<double> cosine_rhs(int n)
+{
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i) b[i] = std::cos(3.141592653589793 / (n - 1) * i);
+    return b;
 }
 
 // ILU(0) for Eigen's solvers: the factorisation in the matrix's own
 // pattern, applied with Eigen's sparse triangular solves.
 class ilu0 {
- public:
-  ilu0() = default;
-  template <typename M>
-  explicit ilu0(const M &A) {
-    compute(A);
-  }
-  template <typename M>
-  ilu0 &analyzePattern(const M &) {
-    return *this;
-  }
-  template <typename M>
-  ilu0 &factorize(const M &A) {
-    return compute(A);
-  }
-  template <typename M>
-  ilu0 &compute(const M &A) {
-    lu_ = A;
-    const int n = static_cast<int>(lu_.rows());
-    const int *ptr = lu_.outerIndexPtr(), *col = lu_.innerIndexPtr();
-    double *val = lu_.valuePtr();
-    std::vector<int> diag(n), where(n, -1);
-    for (int i = 0; i < n; ++i)
-      for (int k = ptr[i]; k < ptr[i + 1]; ++k)
-        if (col[k] == i) diag[i] = k;
-    for (int i = 0; i < n; ++i) {
-      for (int k = ptr[i]; k < ptr[i + 1]; ++k) where[col[k]] = k;
-      for (int k = ptr[i]; k < ptr[i + 1] && col[k] < i; ++k) {
-        const int r = col[k];
-        val[k] /= val[diag[r]];
-        for (int e = diag[r] + 1; e < ptr[r + 1]; ++e)
-          if (where[col[e]] >= 0) val[where[col[e]]] -= val[k] * val[e];
-      }
-      for (int k = ptr[i]; k < ptr[i + 1]; ++k) where[col[k]] = -1;
+public:
+    ilu0() = default;
+    template <typename M> explicit ilu0(const M &A) { compute(A); }
+    template <typename M> ilu0 &analyzePattern(const M &) { return *this; }
+    template <typename M> ilu0 &factorize(const M &A) { return compute(A); }
+    template <typename M> ilu0 &compute(const M &A)
+    {
+        lu_ = A;
+        const int n = static_cast<int>(lu_.rows());
+        const int *ptr = lu_.outerIndexPtr(), *col = lu_.innerIndexPtr();
+        double *val = lu_.valuePtr();
+        std::vector<int> diag(n), where(n, -1);
+        for (int i = 0; i < n; ++i)
+            for (int k = ptr[i]; k < ptr[i + 1]; ++k)
+                if (col[k] == i) diag[i] = k;
+        for (int i = 0; i < n; ++i) {
+            for (int k = ptr[i]; k < ptr[i + 1]; ++k) where[col[k]] = k;
+            for (int k = ptr[i]; k < ptr[i + 1] && col[k] < i; ++k) {
+                const int r = col[k];
+                val[k] /= val[diag[r]];
+                for (int e = diag[r] + 1; e < ptr[r + 1]; ++e)
+                    if (where[col[e]] >= 0) val[where[col[e]]] -= val[k] * val[e];
+            }
+            for (int k = ptr[i]; k < ptr[i + 1]; ++k) where[col[k]] = -1;
+        }
+        return *this;
     }
-    return *this;
-  }
-  template <typename Rhs>
-  Eigen::VectorXd solve(const Eigen::MatrixBase<Rhs> &b) const {
-    Eigen::VectorXd x = lu_.triangularView<Eigen::UnitLower>().solve(b);
-    lu_.triangularView<Eigen::Upper>().solveInPlace(x);
-    return x;
-  }
-  Eigen::ComputationInfo info() const { return Eigen::Success; }
+    template <typename Rhs> Eigen::VectorXd solve(const Eigen::MatrixBase<Rhs> &b) const
+    {
+        Eigen::VectorXd x = lu_.triangularView<Eigen::UnitLower>().solve(b);
+        lu_.triangularView<Eigen::Upper>().solveInPlace(x);
+        return x;
+    }
+    Eigen::ComputationInfo info() const { return Eigen::Success; }
 
- private:
-  sparse lu_;
+private:
+    sparse lu_;
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct measured {
-  int iterations = 0;
-  double seconds = 0;  // iterations only, set-up excluded
-  double residual = 0;
-  double per_iteration() const { return iterations > 0 ? seconds / iterations : 0.0; }
+    int iterations = 0;
+    double seconds = 0; // iterations only, set-up excluded
+    double residual = 0;
+    double per_iteration() const { return iterations > 0 ? seconds / iterations : 0.0; }
 };
 
-measured run_ours(crs &A, const std::vector<double> &b, const char *options, double tol) {
-  lis_matrix M = nullptr;
-  lis_vector bv = nullptr, x = nullptr;
-  lis_matrix_create(A.n, 0, 0, &M);
-  lis_matrix_set_crs(static_cast<int>(A.val.size()), A.ptr.data(), A.col.data(), A.val.data(), M);
-  lis_matrix_assemble(&M, LIS_MATRIX_CRS);
-  lis_vector_create(A.n, 0, 0, &bv);
-  lis_vector_create(A.n, 0, 0, &x);
-  std::copy(b.begin(), b.end(), lis_vector_values(bv));
-  int opts[LIS_OPTIONS_LEN];
-  double params[LIS_PARAMS_LEN];
-  const char *argv[] = {"lis_bench"};
-  lis_initialize(1, argv, nullptr, opts, params);
-  lis_set_options(options, opts, params);
-  params[LIS_PARAMS_RESID - 1] = tol;
-  opts[LIS_OPTIONS_MAXITER - 1] = 100000;
-  double status[LIS_STATUS_LEN];
-  const int code = lis_solve(M, bv, x, params, opts, status);
-  if (code != LIS_SUCCESS) std::printf("  (ours: code %d)\n", code);
-  measured m{static_cast<int>(status[LIS_STATUS_ITER - 1]), status[LIS_STATUS_ITIMES - 1],
-             status[LIS_STATUS_RESID - 1]};
-  lis_matrix_unset(M);
-  lis_matrix_destroy(M);
-  lis_vector_destroy(bv);
-  lis_vector_destroy(x);
-  return m;
+measured run_ours(crs &A, const std::vector<double> &b, const char *options, double tol)
+{
+    lis_matrix M = nullptr;
+    lis_vector bv = nullptr, x = nullptr;
+    lis_matrix_create(A.n, 0, 0, &M);
+    lis_matrix_set_crs(static_cast<int>(A.val.size()), A.ptr.data(), A.col.data(), A.val.data(), M);
+    lis_matrix_assemble(&M, LIS_MATRIX_CRS);
+    lis_vector_create(A.n, 0, 0, &bv);
+    lis_vector_create(A.n, 0, 0, &x);
+    std::copy(b.begin(), b.end(), lis_vector_values(bv));
+    int opts[LIS_OPTIONS_LEN];
+    double params[LIS_PARAMS_LEN];
+    const char *argv[] = {"lis_bench"};
+    lis_initialize(1, argv, nullptr, opts, params);
+    lis_set_options(options, opts, params);
+    params[LIS_PARAMS_RESID - 1] = tol;
+    opts[LIS_OPTIONS_MAXITER - 1] = 100000;
+    double status[LIS_STATUS_LEN];
+    const int code = lis_solve(M, bv, x, params, opts, status);
+    if (code != LIS_SUCCESS) std::printf("  (ours: code %d)\n", code);
+    measured m{static_cast<int>(status[LIS_STATUS_ITER - 1]), status[LIS_STATUS_ITIMES - 1],
+               status[LIS_STATUS_RESID - 1]};
+    lis_matrix_unset(M);
+    lis_matrix_destroy(M);
+    lis_vector_destroy(bv);
+    lis_vector_destroy(x);
+    return m;
 }
 
 template <typename Solver>
-measured run_eigen(const sparse &A, const std::vector<double> &b, double tol) {
-  Solver solver;
-  solver.setTolerance(tol);
-  solver.setMaxIterations(100000);
-  solver.compute(A);
-  const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), static_cast<Eigen::Index>(b.size()));
-  const auto start = std::chrono::steady_clock::now();
-  Eigen::VectorXd x = solver.solve(rhs);
-  measured m{static_cast<int>(solver.iterations()), seconds_since(start), solver.error()};
-  if (solver.info() != Eigen::Success) std::printf("  (Eigen: not converged)\n");
-  return m;
+measured run_eigen(const sparse &A, const std::vector<double> &b, double tol)
+{
+    Solver solver;
+    solver.setTolerance(tol);
+    solver.setMaxIterations(100000);
+    solver.compute(A);
+    const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), static_cast<Eigen::Index>(b.size()));
+    const auto start = std::chrono::steady_clock::now();
+    Eigen::VectorXd x = solver.solve(rhs);
+    measured m{static_cast<int>(solver.iterations()), seconds_since(start), solver.error()};
+    if (solver.info() != Eigen::Success) std::printf("  (Eigen: not converged)\n");
+    return m;
 }
 
 void print_row(const std::string &matrix, const char *method, const measured &ours,
-               const measured &eigen) {
-  std::printf("%-18s %-18s %7d %10.4f %7d %10.4f %7.2f\n", matrix.c_str(), method,
-              ours.iterations, ours.per_iteration() * 1e3, eigen.iterations,
-              eigen.per_iteration() * 1e3,
-              eigen.per_iteration() > 0 ? ours.per_iteration() / eigen.per_iteration() : 0.0);
+               const measured &eigen)
+{
+    std::printf("%-18s %-18s %7d %10.4f %7d %10.4f %7.2f\n", matrix.c_str(), method,
+                ours.iterations, ours.per_iteration() * 1e3, eigen.iterations,
+                eigen.per_iteration() * 1e3,
+                eigen.per_iteration() > 0 ? ours.per_iteration() / eigen.per_iteration() : 0.0);
 }
 
-void compare(crs &A, double tol) {
-  const std::vector<double> b = cosine_rhs(A.n);
-  const sparse E = to_eigen(A);
-  using namespace Eigen;
-  print_row(A.name, "CG", run_ours(A, b, "-i cg", tol),
-            run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b, tol));
-  print_row(A.name, "CG + Jacobi", run_ours(A, b, "-i cg -p jacobi", tol),
-            run_eigen<ConjugateGradient<sparse, Lower | Upper, DiagonalPreconditioner<double>>>(
-                E, b, tol));
-  print_row(A.name, "BiCGSTAB + ILU(0)", run_ours(A, b, "-i bicgstab -p ilu", tol),
-            run_eigen<BiCGSTAB<sparse, ilu0>>(E, b, tol));
+void compare(crs &A, double tol)
+{
+    const std::vector<double> b = cosine_rhs(A.n);
+    const sparse E = to_eigen(A);
+    using namespace Eigen;
+    print_row(
+        A.name, "CG", run_ours(A, b, "-i cg", tol),
+        run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b, tol));
+    print_row(A.name, "CG + Jacobi", run_ours(A, b, "-i cg -p jacobi", tol),
+              run_eigen<ConjugateGradient<sparse, Lower | Upper, DiagonalPreconditioner<double>>>(
+                  E, b, tol));
+    print_row(A.name, "BiCGSTAB + ILU(0)", run_ours(A, b, "-i bicgstab -p ilu", tol),
+              run_eigen<BiCGSTAB<sparse, ilu0>>(E, b, tol));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
-  const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const double tol = argc > 2 ? std::atof(argv[2]) : 1e-8;
-  if (m < 2 || !(tol > 0)) {
-    std::fprintf(stderr, "usage: %s [grid side >= 2] [tolerance > 0]\n", argv[0]);
-    return 1;
-  }
-  std::printf("relative residual %g; time per iteration in ms, set-up excluded\n", tol);
-  std::printf("%-18s %-18s %7s %10s %7s %10s %7s\n", "matrix", "method", "iters", "ours",
-              "iters", "Eigen", "ratio");
-  crs P = poisson(m);
-  compare(P, tol);
-  crs bus;
-  if (read_bus(bus))
-    compare(bus, tol);
-  else
-    std::printf("494_bus not found under %s\n", VELM_MATRIX_DIR);
-  return 0;
+int main(int argc, char **argv)
+{
+    const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const double tol = argc > 2 ? std::atof(argv[2]) : 1e-8;
+    if (m < 2 || !(tol > 0)) {
+        std::fprintf(stderr, "usage: %s [grid side >= 2] [tolerance > 0]\n", argv[0]);
+        return 1;
+    }
+    std::printf("relative residual %g; time per iteration in ms, set-up excluded\n", tol);
+    std::printf("%-18s %-18s %7s %10s %7s %10s %7s\n", "matrix", "method", "iters", "ours", "iters",
+                "Eigen", "ratio");
+    crs P = poisson(m);
+    compare(P, tol);
+    crs bus;
+    if (read_bus(bus))
+        compare(bus, tol);
+    else
+        std::printf("494_bus not found under %s\n", VELM_MATRIX_DIR);
+    return 0;
 }

@@ -26,76 +26,76 @@ enum { LIS_OPTIONS_LEN = 15, LIS_PARAMS_LEN = 11, LIS_STATUS_LEN = 6 };
 
 /* Positions in the parameter array. */
 enum {
-  LIS_PARAMS_RESID = 1, /* relative residual at which a solve stops */
-  LIS_PARAMS_W,         /* relaxation factor of the SOR solver */
-  LIS_PARAMS_RELAX,
-  LIS_PARAMS_DROP,
-  LIS_PARAMS_ALPHA,
-  LIS_PARAMS_TAU,
-  LIS_PARAMS_SIGMA,
-  LIS_PARAMS_GAMMA,
-  LIS_PARAMS_SSOR_W,    /* relaxation factor of the SSOR preconditioner */
-  LIS_PARAMS_PRESID,
-  LIS_PARAMS_PW
+    LIS_PARAMS_RESID = 1, /* relative residual at which a solve stops */
+    LIS_PARAMS_W,         /* relaxation factor of the SOR solver */
+    LIS_PARAMS_RELAX,
+    LIS_PARAMS_DROP,
+    LIS_PARAMS_ALPHA,
+    LIS_PARAMS_TAU,
+    LIS_PARAMS_SIGMA,
+    LIS_PARAMS_GAMMA,
+    LIS_PARAMS_SSOR_W, /* relaxation factor of the SSOR preconditioner */
+    LIS_PARAMS_PRESID,
+    LIS_PARAMS_PW
 };
 
 /* Positions in the option array. */
 enum {
-  LIS_OPTIONS_SOLVER = 1,
-  LIS_OPTIONS_PRECON,
-  LIS_OPTIONS_MAXITER,
-  LIS_OPTIONS_OUTPUT,
-  LIS_OPTIONS_RESTART,  /* GMRES(m): vectors per cycle */
-  LIS_OPTIONS_ELL,      /* BiCGSTAB(l): l */
-  LIS_OPTIONS_SCALE,
-  LIS_OPTIONS_FILL,     /* ILU(k): level of fill k */
-  LIS_OPTIONS_M,        /* Orthomin(m): directions kept */
-  LIS_OPTIONS_PSOLVER,
-  LIS_OPTIONS_PMAXITER,
-  LIS_OPTIONS_PRESTART,
-  LIS_OPTIONS_PELL,
-  LIS_OPTIONS_PADDING,  /* never set by the library */
-  LIS_OPTIONS_ISLEVEL
+    LIS_OPTIONS_SOLVER = 1,
+    LIS_OPTIONS_PRECON,
+    LIS_OPTIONS_MAXITER,
+    LIS_OPTIONS_OUTPUT,
+    LIS_OPTIONS_RESTART, /* GMRES(m): vectors per cycle */
+    LIS_OPTIONS_ELL,     /* BiCGSTAB(l): l */
+    LIS_OPTIONS_SCALE,
+    LIS_OPTIONS_FILL, /* ILU(k): level of fill k */
+    LIS_OPTIONS_M,    /* Orthomin(m): directions kept */
+    LIS_OPTIONS_PSOLVER,
+    LIS_OPTIONS_PMAXITER,
+    LIS_OPTIONS_PRESTART,
+    LIS_OPTIONS_PELL,
+    LIS_OPTIONS_PADDING, /* never set by the library */
+    LIS_OPTIONS_ISLEVEL
 };
 
 /* Positions in the status array. */
 enum {
-  LIS_STATUS_RET = 1, /* return code of the solve */
-  LIS_STATUS_ITER,    /* iteration in which the solve ended */
-  LIS_STATUS_RESID,   /* relative residual reached */
-  LIS_STATUS_TIMES,   /* seconds: whole solve */
-  LIS_STATUS_PTIMES,  /* seconds: preconditioner and scaling set-up */
-  LIS_STATUS_ITIMES   /* seconds: iterations */
+    LIS_STATUS_RET = 1, /* return code of the solve */
+    LIS_STATUS_ITER,    /* iteration in which the solve ended */
+    LIS_STATUS_RESID,   /* relative residual reached */
+    LIS_STATUS_TIMES,   /* seconds: whole solve */
+    LIS_STATUS_PTIMES,  /* seconds: preconditioner and scaling set-up */
+    LIS_STATUS_ITIMES   /* seconds: iterations */
 };
 
 /* Values of the solver option. */
 enum {
-  LIS_SOLVER_CG = 1,
-  LIS_SOLVER_BICG = 2,
-  LIS_SOLVER_CGS = 3,
-  LIS_SOLVER_BICGSTAB = 4,
-  LIS_SOLVER_BICGSTABL = 5,
-  LIS_SOLVER_GPBICG = 6,
-  LIS_SOLVER_QMR = 7, /* transpose-free QMR */
-  LIS_SOLVER_ORTHOMIN = 8,
-  LIS_SOLVER_GMRES = 9,
-  LIS_SOLVER_JACOBI = 10,
-  LIS_SOLVER_GS = 11,
-  LIS_SOLVER_SOR = 12
+    LIS_SOLVER_CG = 1,
+    LIS_SOLVER_BICG = 2,
+    LIS_SOLVER_CGS = 3,
+    LIS_SOLVER_BICGSTAB = 4,
+    LIS_SOLVER_BICGSTABL = 5,
+    LIS_SOLVER_GPBICG = 6,
+    LIS_SOLVER_QMR = 7, /* transpose-free QMR */
+    LIS_SOLVER_ORTHOMIN = 8,
+    LIS_SOLVER_GMRES = 9,
+    LIS_SOLVER_JACOBI = 10,
+    LIS_SOLVER_GS = 11,
+    LIS_SOLVER_SOR = 12
 };
 
 /* Values of the preconditioner option; HYBRID to RIC2S are named but not
  * provided, and a solve that asks for one returns LIS_ILL_OPTION. */
 enum {
-  LIS_PRECON_TYPE_NONE = 0,
-  LIS_PRECON_TYPE_JACOBI,
-  LIS_PRECON_TYPE_ILU,
-  LIS_PRECON_TYPE_SSOR,
-  LIS_PRECON_TYPE_HYBRID,
-  LIS_PRECON_TYPE_IS,
-  LIS_PRECON_TYPE_SAI,
-  LIS_PRECON_TYPE_SAAMG,
-  LIS_PRECON_TYPE_RIC2S
+    LIS_PRECON_TYPE_NONE = 0,
+    LIS_PRECON_TYPE_JACOBI,
+    LIS_PRECON_TYPE_ILU,
+    LIS_PRECON_TYPE_SSOR,
+    LIS_PRECON_TYPE_HYBRID,
+    LIS_PRECON_TYPE_IS,
+    LIS_PRECON_TYPE_SAI,
+    LIS_PRECON_TYPE_SAAMG,
+    LIS_PRECON_TYPE_RIC2S
 };
 
 /* Values of the scale option. */
@@ -108,11 +108,11 @@ enum { LIS_PRINT_NONE = 0, LIS_PRINT_MEM, LIS_PRINT_OUT, LIS_PRINT_ALL };
 /* Return codes; a solve also stores its code in status element
  * LIS_STATUS_RET. */
 enum {
-  LIS_SUCCESS = 0,
-  LIS_ILL_OPTION = 1, /* illegal option, argument or size */
-  LIS_BREAKDOWN = 2,
-  LIS_OUT_OF_MEMORY = 3,
-  LIS_MAXITER = 4     /* iteration limit reached */
+    LIS_SUCCESS = 0,
+    LIS_ILL_OPTION = 1, /* illegal option, argument or size */
+    LIS_BREAKDOWN = 2,
+    LIS_OUT_OF_MEMORY = 3,
+    LIS_MAXITER = 4 /* iteration limit reached */
 };
 
 /* Storage types of lis_matrix_assemble. */
@@ -183,8 +183,8 @@ int lis_matvec(lis_matrix A, lis_vector x, lis_vector y);
 /* Solves A*x = b starting from x with the solver, preconditioner, scaling,
  * limits and output level that options and params select, and fills status
  * (always, also on failure).  Returns the code stored in status. */
-int lis_solve(lis_matrix A, lis_vector b, lis_vector x, const double *params,
-              const int *options, double *status);
+int lis_solve(lis_matrix A, lis_vector b, lis_vector x, const double *params, const int *options,
+              double *status);
 
 /* Copies the residual history of the most recent solve (one relative
  * residual per completed iteration, kept when its output option was

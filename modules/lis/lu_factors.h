@@ -9,24 +9,24 @@
 namespace lis {
 
 struct triangle {
-  std::vector<int> ptr{0};
-  std::vector<int> col;
-  std::vector<double> val;
-  void end_row() { ptr.push_back(static_cast<int>(col.size())); }
+    std::vector<int> ptr{0};
+    std::vector<int> col;
+    std::vector<double> val;
+    void end_row() { ptr.push_back(static_cast<int>(col.size())); }
 };
 
 class lu_factors final : public preconditioner {
- public:
-  // lower: strictly lower part of L; upper: strictly upper part of U;
-  // inverse_diagonal: 1/D; scale: s.
-  lu_factors(triangle lower, triangle upper, std::vector<double> inverse_diagonal, double scale);
-  void apply(const double *r, double *z) const override;
-  void apply_transpose(const double *r, double *z) const override;
+public:
+    // lower: strictly lower part of L; upper: strictly upper part of U;
+    // inverse_diagonal: 1/D; scale: s.
+    lu_factors(triangle lower, triangle upper, std::vector<double> inverse_diagonal, double scale);
+    void apply(const double *r, double *z) const override;
+    void apply_transpose(const double *r, double *z) const override;
 
- private:
-  triangle lower_, upper_;
-  std::vector<double> inverse_diagonal_;
-  double scale_;
+private:
+    triangle lower_, upper_;
+    std::vector<double> inverse_diagonal_;
+    double scale_;
 };
 
-}  // namespace lis
+} // namespace lis

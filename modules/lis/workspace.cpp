@@ -6,14 +6,18 @@ namespace lis {
 
 namespace {
 
-int option(const int *options, int position) { return options[position - 1]; }
+int option(const int *options, int position)
+{
+    return options[position - 1];
+}
 
 // Work vectors of n doubles that a solver keeps, besides its small arrays.
-double solver_vectors(const int *options, double n) {
-  const double ell = option(options, LIS_OPTIONS_ELL);
-  const double m = option(options, LIS_OPTIONS_M);
-  const double restart = std::min<double>(option(options, LIS_OPTIONS_RESTART), std::max(n, 1.0));
-  switch (option(options, LIS_OPTIONS_SOLVER)) {
+double solver_vectors(const int *options, double n)
+{
+    const double ell = option(options, LIS_OPTIONS_ELL);
+    const double m = option(options, LIS_OPTIONS_M);
+    const double restart = std::min<double>(option(options, LIS_OPTIONS_RESTART), std::max(n, 1.0));
+    switch (option(options, LIS_OPTIONS_SOLVER)) {
     case LIS_SOLVER_CG: return 4;
     case LIS_SOLVER_BICG: return 8;
     case LIS_SOLVER_CGS: return 9;
@@ -24,41 +28,43 @@ double solver_vectors(const int *options, double n) {
     case LIS_SOLVER_ORTHOMIN: return 2 * m + 3;
     case LIS_SOLVER_GMRES: return restart + 5 + (restart + 1) * (restart + 1) / std::max(n, 1.0);
     case LIS_SOLVER_JACOBI: return 3;
-    default: return 2;  // Gauss-Seidel and SOR
-  }
+    default: return 2; // Gauss-Seidel and SOR
+    }
 }
 
 // Whether the solve reads the matrix by rows (a dense matrix is converted).
-bool reads_rows(const int *options) {
-  const int solver = option(options, LIS_OPTIONS_SOLVER);
-  if (solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR) return true;
-  if (solver == LIS_SOLVER_JACOBI) return false;
-  const int precon = option(options, LIS_OPTIONS_PRECON);
-  return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR;
+bool reads_rows(const int *options)
+{
+    const int solver = option(options, LIS_OPTIONS_SOLVER);
+    if (solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR) return true;
+    if (solver == LIS_SOLVER_JACOBI) return false;
+    const int precon = option(options, LIS_OPTIONS_PRECON);
+    return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR;
 }
 
-}  // namespace
+} // namespace
 
-int64_t solve_workspace(const lis_matrix_struct &A, const int *options) {
-  const double n = A.n;
-  const bool dense = A.storage == LIS_MATRIX_DNS;
-  const double entries = dense ? n * n : A.nnz;
-  constexpr double real = sizeof(double), index = sizeof(int);
-  // The solver's vectors, the confirming residual and the scaled unknowns.
-  double bytes = (solver_vectors(options, n) + 2) * n * real;
-  if (option(options, LIS_OPTIONS_SCALE) != LIS_SCALE_NONE)
-    bytes += entries * real + 2 * n * real;
-  if (dense && reads_rows(options)) bytes += entries * (real + index) + n * index;
-  switch (option(options, LIS_OPTIONS_PRECON)) {
+int64_t solve_workspace(const lis_matrix_struct &A, const int *options)
+{
+    const double n = A.n;
+    const bool dense = A.storage == LIS_MATRIX_DNS;
+    const double entries = dense ? n * n : A.nnz;
+    constexpr double real = sizeof(double), index = sizeof(int);
+    // The solver's vectors, the confirming residual and the scaled unknowns.
+    double bytes = (solver_vectors(options, n) + 2) * n * real;
+    if (option(options, LIS_OPTIONS_SCALE) != LIS_SCALE_NONE)
+        bytes += entries * real + 2 * n * real;
+    if (dense && reads_rows(options)) bytes += entries * (real + index) + n * index;
+    switch (option(options, LIS_OPTIONS_PRECON)) {
     case LIS_PRECON_TYPE_JACOBI: bytes += n * real; break;
     case LIS_PRECON_TYPE_ILU:
-      // sorted rows, level-0 pattern and the two factors, with the diagonal
-      bytes += (entries + n) * (2 * (real + index) + 2 * index) + 3 * n * real;
-      break;
+        // sorted rows, level-0 pattern and the two factors, with the diagonal
+        bytes += (entries + n) * (2 * (real + index) + 2 * index) + 3 * n * real;
+        break;
     case LIS_PRECON_TYPE_SSOR: bytes += entries * (real + index) + 3 * n * real; break;
     default: break;
-  }
-  return bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;
+    }
+    return bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;
 }
 
-}  // namespace lis
+} // namespace lis

@@ -17,97 +17,99 @@ using index_t = std::ptrdiff_t;
 
 // --- entry walkers: visit(i, j, value&) for every stored entry --------------
 
-template <class Visit>
-void walk_dns(const ovi_matrix &A, Visit visit) {
-  const index_t n = A.n;
-  for (index_t i = 0; i < n; ++i)
-    for (index_t j = 0; j < n; ++j) visit(i, j, A.values[i * n + j]);
+template <class Visit> void walk_dns(const ovi_matrix &A, Visit visit)
+{
+    const index_t n = A.n;
+    for (index_t i = 0; i < n; ++i)
+        for (index_t j = 0; j < n; ++j) visit(i, j, A.values[i * n + j]);
 }
 
-template <class Visit>
-void walk_crs(const ovi_matrix &A, Visit visit) {
-  for (index_t i = 0; i < A.n; ++i)
-    for (index_t k = A.ptr[i]; k < A.ptr[i + 1]; ++k) visit(i, index_t{A.index[k]}, A.values[k]);
+template <class Visit> void walk_crs(const ovi_matrix &A, Visit visit)
+{
+    for (index_t i = 0; i < A.n; ++i)
+        for (index_t k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+            visit(i, index_t{A.index[k]}, A.values[k]);
 }
 
-template <class Visit>
-void walk_ccs(const ovi_matrix &A, Visit visit) {
-  for (index_t j = 0; j < A.n; ++j)
-    for (index_t k = A.colptr[j]; k < A.colptr[j + 1]; ++k)
-      visit(index_t{A.index[k]}, j, A.values[k]);
+template <class Visit> void walk_ccs(const ovi_matrix &A, Visit visit)
+{
+    for (index_t j = 0; j < A.n; ++j)
+        for (index_t k = A.colptr[j]; k < A.colptr[j + 1]; ++k)
+            visit(index_t{A.index[k]}, j, A.values[k]);
 }
 
-template <class Visit>
-void walk_msr(const ovi_matrix &A, Visit visit) {
-  for (index_t i = 0; i < A.n; ++i) visit(i, i, A.values[i]);
-  for (index_t i = 0; i < A.n; ++i)
-    for (index_t k = A.index[i]; k < A.index[i + 1]; ++k)
-      visit(i, index_t{A.index[k]}, A.values[k]);
+template <class Visit> void walk_msr(const ovi_matrix &A, Visit visit)
+{
+    for (index_t i = 0; i < A.n; ++i) visit(i, i, A.values[i]);
+    for (index_t i = 0; i < A.n; ++i)
+        for (index_t k = A.index[i]; k < A.index[i + 1]; ++k)
+            visit(i, index_t{A.index[k]}, A.values[k]);
 }
 
-template <class Visit>
-void walk_dia(const ovi_matrix &A, Visit visit) {
-  const index_t n = A.n;
-  for (index_t d = 0; d < A.diagonals; ++d) {
-    const index_t offset = A.index[d];
-    const index_t first = std::max<index_t>(0, -offset);
-    const index_t end = std::min<index_t>(n, n - offset);
-    double *slots = A.values + d * n;
-    for (index_t i = first; i < end; ++i) visit(i, i + offset, slots[i]);
-  }
-}
-
-template <class Visit>
-void walk_ell(const ovi_matrix &A, Visit visit) {
-  const index_t n = A.n;
-  for (index_t s = 0; s < A.width; ++s)
-    for (index_t i = 0; i < n; ++i) {
-      const index_t k = s * n + i;
-      visit(i, index_t{A.index[k]}, A.values[k]);
+template <class Visit> void walk_dia(const ovi_matrix &A, Visit visit)
+{
+    const index_t n = A.n;
+    for (index_t d = 0; d < A.diagonals; ++d) {
+        const index_t offset = A.index[d];
+        const index_t first = std::max<index_t>(0, -offset);
+        const index_t end = std::min<index_t>(n, n - offset);
+        double *slots = A.values + d * n;
+        for (index_t i = first; i < end; ++i) visit(i, i + offset, slots[i]);
     }
 }
 
-template <class Visit>
-void walk_jds(const ovi_matrix &A, Visit visit) {
-  for (index_t d = 0; d < A.width; ++d) {
-    const index_t start = A.jd_ptr[d];
-    for (index_t k = start; k < A.jd_ptr[d + 1]; ++k)
-      visit(index_t{A.ptr[k - start]}, index_t{A.index[k]}, A.values[k]);
-  }
+template <class Visit> void walk_ell(const ovi_matrix &A, Visit visit)
+{
+    const index_t n = A.n;
+    for (index_t s = 0; s < A.width; ++s)
+        for (index_t i = 0; i < n; ++i) {
+            const index_t k = s * n + i;
+            visit(i, index_t{A.index[k]}, A.values[k]);
+        }
+}
+
+template <class Visit> void walk_jds(const ovi_matrix &A, Visit visit)
+{
+    for (index_t d = 0; d < A.width; ++d) {
+        const index_t start = A.jd_ptr[d];
+        for (index_t k = start; k < A.jd_ptr[d + 1]; ++k)
+            visit(index_t{A.ptr[k - start]}, index_t{A.index[k]}, A.values[k]);
+    }
 }
 
 // Blocks follow one another block row by block row; each block is stored
 // column by column, and within a column row by row.
-template <class Visit>
-void walk_vbr(const ovi_matrix &A, Visit visit) {
-  index_t position = 0;
-  for (index_t r = 0; r < A.block_rows; ++r) {
-    const index_t first_row = A.ptr[r], end_row = A.ptr[r + 1];
-    for (index_t b = A.bptr[r]; b < A.bptr[r + 1]; ++b) {
-      const index_t c = A.bindx[b];
-      for (index_t j = A.colptr[c]; j < A.colptr[c + 1]; ++j)
-        for (index_t i = first_row; i < end_row; ++i) visit(i, j, A.values[position++]);
+template <class Visit> void walk_vbr(const ovi_matrix &A, Visit visit)
+{
+    index_t position = 0;
+    for (index_t r = 0; r < A.block_rows; ++r) {
+        const index_t first_row = A.ptr[r], end_row = A.ptr[r + 1];
+        for (index_t b = A.bptr[r]; b < A.bptr[r + 1]; ++b) {
+            const index_t c = A.bindx[b];
+            for (index_t j = A.colptr[c]; j < A.colptr[c + 1]; ++j)
+                for (index_t i = first_row; i < end_row; ++i) visit(i, j, A.values[position++]);
+        }
     }
-  }
 }
 
 // --- the four operations on top of a walker ----------------------------------
 
-void scale_output(const ovi_matrix &A, double beta, double *y) {
-  if (beta == 1.0) return;
-  if (beta == 0.0)
-    std::fill_n(y, std::max(A.n, 0), 0.0);
-  else
-    for (index_t i = 0; i < A.n; ++i) y[i] *= beta;
+void scale_output(const ovi_matrix &A, double beta, double *y)
+{
+    if (beta == 1.0) return;
+    if (beta == 0.0)
+        std::fill_n(y, std::max(A.n, 0), 0.0);
+    else
+        for (index_t i = 0; i < A.n; ++i) y[i] *= beta;
 }
 
-#define OVI_WALKER(fmt)                                        \
-  struct walker_##fmt {                                        \
-    template <class Visit>                                     \
-    static void walk(const ovi_matrix &A, Visit visit) {       \
-      walk_##fmt(A, visit);                                    \
-    }                                                          \
-  };
+#define OVI_WALKER(fmt)                                                                            \
+    struct walker_##fmt {                                                                          \
+        template <class Visit> static void walk(const ovi_matrix &A, Visit visit)                  \
+        {                                                                                          \
+            walk_##fmt(A, visit);                                                                  \
+        }                                                                                          \
+    };
 OVI_WALKER(dns)
 OVI_WALKER(crs)
 OVI_WALKER(ccs)
@@ -119,89 +121,99 @@ OVI_WALKER(vbr)
 #undef OVI_WALKER
 
 template <class Walker>
-void product(double alpha, const ovi_matrix &A, const double *x, double beta, double *y) {
-  scale_output(A, beta, y);
-  Walker::walk(A, [&](index_t i, index_t j, double v) { y[i] += alpha * v * x[j]; });
+void product(double alpha, const ovi_matrix &A, const double *x, double beta, double *y)
+{
+    scale_output(A, beta, y);
+    Walker::walk(A, [&](index_t i, index_t j, double v) { y[i] += alpha * v * x[j]; });
 }
 
 template <class Walker>
-void product_transposed(double alpha, const ovi_matrix &A, const double *x, double beta,
-                        double *y) {
-  scale_output(A, beta, y);
-  Walker::walk(A, [&](index_t i, index_t j, double v) { y[j] += alpha * v * x[i]; });
+void product_transposed(double alpha, const ovi_matrix &A, const double *x, double beta, double *y)
+{
+    scale_output(A, beta, y);
+    Walker::walk(A, [&](index_t i, index_t j, double v) { y[j] += alpha * v * x[i]; });
 }
 
 template <class Walker>
-void product_absolute(double alpha, const ovi_matrix &A, const double *x, double beta,
-                      double *y) {
-  scale_output(A, beta, y);
-  Walker::walk(A, [&](index_t i, index_t j, double v) { y[i] += alpha * std::fabs(v) * x[j]; });
+void product_absolute(double alpha, const ovi_matrix &A, const double *x, double beta, double *y)
+{
+    scale_output(A, beta, y);
+    Walker::walk(A, [&](index_t i, index_t j, double v) { y[i] += alpha * std::fabs(v) * x[j]; });
 }
 
-template <class Walker>
-void scale_columns(const ovi_matrix &A, const double *d) {
-  Walker::walk(A, [&](index_t, index_t j, double &v) { v *= d[j]; });
+template <class Walker> void scale_columns(const ovi_matrix &A, const double *d)
+{
+    Walker::walk(A, [&](index_t, index_t j, double &v) { v *= d[j]; });
 }
 
 // Row start of y[i] after the beta pass, without reading y when beta is 0.
-inline double scaled_start(double beta, double y) { return beta == 0.0 ? 0.0 : beta * y; }
+inline double scaled_start(double beta, double y)
+{
+    return beta == 0.0 ? 0.0 : beta * y;
+}
 
-}  // namespace
+} // namespace
 
 // --- exported members ---------------------------------------------------------
 
 extern "C" void ovi_matvec_dns(double alpha, const ovi_matrix *A, const double *x, double beta,
-                               double *y) {
-  const index_t n = A->n;
-  for (index_t i = 0; i < n; ++i) {
-    const double *row = A->values + i * n;
-    double sum = scaled_start(beta, y[i]);
-    for (index_t j = 0; j < n; ++j) sum += alpha * row[j] * x[j];
-    y[i] = sum;
-  }
+                               double *y)
+{
+    const index_t n = A->n;
+    for (index_t i = 0; i < n; ++i) {
+        const double *row = A->values + i * n;
+        double sum = scaled_start(beta, y[i]);
+        for (index_t j = 0; j < n; ++j) sum += alpha * row[j] * x[j];
+        y[i] = sum;
+    }
 }
 
 extern "C" void ovi_matvec_crs(double alpha, const ovi_matrix *A, const double *x, double beta,
-                               double *y) {
-  const int *ptr = A->ptr;
-  const int *col = A->index;
-  const double *val = A->values;
-  const index_t n = A->n;
-  if (alpha == 1.0 && beta == 0.0) {  // the solvers' case: q := A*p
-    index_t begin = n > 0 ? ptr[0] : 0;
-    for (index_t i = 0; i < n; ++i) {
-      const index_t end = ptr[i + 1];
-      double sum = 0.0;
-      for (index_t k = begin; k < end; ++k) sum += val[k] * x[col[k]];
-      y[i] = sum;
-      begin = end;
+                               double *y)
+{
+    const int *ptr = A->ptr;
+    const int *col = A->index;
+    const double *val = A->values;
+    const index_t n = A->n;
+    if (alpha == 1.0 && beta == 0.0) { // the solvers' case: q := A*p
+        index_t begin = n > 0 ? ptr[0] : 0;
+        for (index_t i = 0; i < n; ++i) {
+            const index_t end = ptr[i + 1];
+            double sum = 0.0;
+            for (index_t k = begin; k < end; ++k) sum += val[k] * x[col[k]];
+            y[i] = sum;
+            begin = end;
+        }
+        return;
     }
-    return;
-  }
-  for (index_t i = 0; i < n; ++i) {
-    double sum = scaled_start(beta, y[i]);
-    for (index_t k = ptr[i]; k < ptr[i + 1]; ++k) sum += alpha * val[k] * x[col[k]];
-    y[i] = sum;
-  }
+    for (index_t i = 0; i < n; ++i) {
+        double sum = scaled_start(beta, y[i]);
+        for (index_t k = ptr[i]; k < ptr[i + 1]; ++k) sum += alpha * val[k] * x[col[k]];
+        y[i] = sum;
+    }
 }
 
-#define OVI_GENERIC_MEMBERS(fmt)                                                           \
-  extern "C" void ovi_matvect_##fmt(double alpha, const ovi_matrix *A, const double *x,     \
-                                    double beta, double *y) {                              \
-    product_transposed<walker_##fmt>(alpha, *A, x, beta, y);                               \
-  }                                                                                        \
-  extern "C" void ovi_matveca_##fmt(double alpha, const ovi_matrix *A, const double *x,     \
-                                    double beta, double *y) {                              \
-    product_absolute<walker_##fmt>(alpha, *A, x, beta, y);                                 \
-  }                                                                                        \
-  extern "C" void ovi_matdia_##fmt(const ovi_matrix *A, const double *d) {                 \
-    scale_columns<walker_##fmt>(*A, d);                                                    \
-  }
-#define OVI_GENERIC_PRODUCT(fmt)                                                           \
-  extern "C" void ovi_matvec_##fmt(double alpha, const ovi_matrix *A, const double *x,      \
-                                   double beta, double *y) {                               \
-    product<walker_##fmt>(alpha, *A, x, beta, y);                                          \
-  }
+#define OVI_GENERIC_MEMBERS(fmt)                                                                   \
+    extern "C" void ovi_matvect_##fmt(double alpha, const ovi_matrix *A, const double *x,          \
+                                      double beta, double *y)                                      \
+    {                                                                                              \
+        product_transposed<walker_##fmt>(alpha, *A, x, beta, y);                                   \
+    }                                                                                              \
+    extern "C" void ovi_matveca_##fmt(double alpha, const ovi_matrix *A, const double *x,          \
+                                      double beta, double *y)                                      \
+    {                                                                                              \
+        product_absolute<walker_##fmt>(alpha, *A, x, beta, y);                                     \
+    }                                                                                              \
+    extern "C" void ovi_matdia_##fmt(const ovi_matrix *A, const double *d)                         \
+    {                                                                                              \
+        scale_columns<walker_##fmt>(*A, d);                                                        \
+    }
+#define OVI_GENERIC_PRODUCT(fmt)                                                                   \
+    extern "C" void ovi_matvec_##fmt(double alpha, const ovi_matrix *A, const double *x,           \
+                                     double beta, double *y)                                       \
+    {                                                                                              \
+        product<walker_##fmt>(alpha, *A, x, beta, y);                                              \
+    }
 
 OVI_GENERIC_MEMBERS(dns)
 OVI_GENERIC_MEMBERS(crs)
@@ -222,33 +234,39 @@ OVI_GENERIC_PRODUCT(vbr)
 
 // --- dispatch on the format code ------------------------------------------------
 
-#define OVI_DISPATCH(op, ...)                          \
-  switch (A->format) {                                 \
-    case OVI_DNS: op##_dns(__VA_ARGS__); break;        \
-    case OVI_CRS: op##_crs(__VA_ARGS__); break;        \
-    case OVI_CCS: op##_ccs(__VA_ARGS__); break;        \
-    case OVI_MSR: op##_msr(__VA_ARGS__); break;        \
-    case OVI_DIA: op##_dia(__VA_ARGS__); break;        \
-    case OVI_ELL: op##_ell(__VA_ARGS__); break;        \
-    case OVI_JDS: op##_jds(__VA_ARGS__); break;        \
-    case OVI_VBR: op##_vbr(__VA_ARGS__); break;        \
-    default: break; /* not a format: leave everything untouched */ \
-  }
+#define OVI_DISPATCH(op, ...)                                                                      \
+    switch (A->format) {                                                                           \
+    case OVI_DNS: op##_dns(__VA_ARGS__); break;                                                    \
+    case OVI_CRS: op##_crs(__VA_ARGS__); break;                                                    \
+    case OVI_CCS: op##_ccs(__VA_ARGS__); break;                                                    \
+    case OVI_MSR: op##_msr(__VA_ARGS__); break;                                                    \
+    case OVI_DIA: op##_dia(__VA_ARGS__); break;                                                    \
+    case OVI_ELL: op##_ell(__VA_ARGS__); break;                                                    \
+    case OVI_JDS: op##_jds(__VA_ARGS__); break;                                                    \
+    case OVI_VBR: op##_vbr(__VA_ARGS__); break;                                                    \
+    default: break; /* not a format: leave everything untouched */                                 \
+    }
 
 extern "C" void ovi_matvec(double alpha, const ovi_matrix *A, const double *x, double beta,
-                           double *y) {
-  OVI_DISPATCH(ovi_matvec, alpha, A, x, beta, y)
+                           double *y)
+{
+    OVI_DISPATCH(ovi_matvec, alpha, A, x, beta, y)
 }
 
 extern "C" void ovi_matvect(double alpha, const ovi_matrix *A, const double *x, double beta,
-                            double *y) {
-  OVI_DISPATCH(ovi_matvect, alpha, A, x, beta, y)
+                            double *y)
+{
+    OVI_DISPATCH(ovi_matvect, alpha, A, x, beta, y)
 }
 
 extern "C" void ovi_matveca(double alpha, const ovi_matrix *A, const double *x, double beta,
-                            double *y) {
-  OVI_DISPATCH(ovi_matveca, alpha, A, x, beta, y)
+                            double *y)
+{
+    OVI_DISPATCH(ovi_matveca, alpha, A, x, beta, y)
 }
 
-extern "C" void ovi_matdia(const ovi_matrix *A, const double *d) { OVI_DISPATCH(ovi_matdia, A, d) }
+extern "C" void ovi_matdia(const ovi_matrix *A, const double *d)
+{
+    OVI_DISPATCH(ovi_matdia, A, d)
+}
 #undef OVI_DISPATCH
