@@ -12,6 +12,14 @@ namespace {
 
 using namespace progtest;
 
+// The server variable a program leaves for right-hand side k ("x0", "b2").
+std::string numbered(char prefix, int k)
+{
+    std::string name(1, prefix);
+    name += std::to_string(k);
+    return name;
+}
+
 class CrsClient : public ProgramsOnServer {
 protected:
     ProgramResult client(const std::vector<std::string> &args) { return run(CRSCLIENT, args); }
@@ -27,7 +35,7 @@ protected:
     void expect_solved(const ProgramResult &r, const std::string &path,
                        const std::vector<double> &b, int k)
     {
-        expect_solved(r, path, b, k, "x" + std::to_string(k));
+        expect_solved(r, path, b, k, numbered('x', k));
     }
     static double norm(const std::vector<double> &v)
     {
@@ -76,7 +84,7 @@ TEST_F(CrsClientDirect, EveryRightHandSideIsSentSolvedAndChecked)
     const std::vector<double> b = row_sums_of(path);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(get_doubles("b" + std::to_string(k)), b);
+        EXPECT_EQ(get_doubles(numbered('b', k)), b);
         expect_solved(r, path, b, k);
     }
     EXPECT_FALSE(has("b3"));
