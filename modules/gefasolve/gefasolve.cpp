@@ -13,6 +13,7 @@
 #include "linpack.h"
 #include "velm/diag.h"
 #include "velm/velm.h"
+#include "velm_systems/square_system.h"
 
 namespace {
 
@@ -30,19 +31,7 @@ bool acceptable(const velm_object *A, const velm_object *b)
     if (A->kind != VELM_KIND_MATRIX || b->kind != VELM_KIND_COLUMN_VECTOR ||
         A->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME))
         return false;
-    if (A->precision != VELM_PREC_DOUBLE || b->precision != VELM_PREC_DOUBLE) {
-        velm::report_from(who, "unsupported precision");
-        return false;
-    }
-    if (A->u.matrix.rows != A->u.matrix.cols) {
-        velm::report_from(who, "not a square matrix");
-        return false;
-    }
-    if (A->u.matrix.rows != b->u.vector.length) {
-        velm::report_from(who, "matrix-vector size mismatch");
-        return false;
-    }
-    return true;
+    return !velm_systems::refused_shape(who, A, b);
 }
 
 // ||b - A x|| with a(i, j) at a[i + n*j].

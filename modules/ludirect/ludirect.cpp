@@ -12,6 +12,7 @@
 #include "velm/crs_record.h"
 #include "velm/diag.h"
 #include "velm/velm.h"
+#include "velm_systems/square_system.h"
 
 namespace {
 
@@ -25,23 +26,7 @@ double *dense_values(const velm_object *A)
 // The procedure row is matched by name alone, so anything may arrive there.
 bool refused(const velm_object *A, const velm_object *b)
 {
-    if (A->kind != VELM_KIND_MATRIX || !(b->kind & VELM_KIND_VECTOR)) {
-        velm::report_from(who, "a matrix and a vector are required");
-        return true;
-    }
-    if (A->precision != VELM_PREC_DOUBLE || b->precision != VELM_PREC_DOUBLE) {
-        velm::report_from(who, "unsupported precision");
-        return true;
-    }
-    if (A->u.matrix.rows != A->u.matrix.cols) {
-        velm::report_from(who, "not a square matrix");
-        return true;
-    }
-    if (A->u.matrix.rows != b->u.vector.length) {
-        velm::report_from(who, "matrix-vector size mismatch");
-        return true;
-    }
-    return false;
+    return velm_systems::refused_kinds(who, A, b) || velm_systems::refused_shape(who, A, b);
 }
 
 // D, a compressed-row copy of order n, becomes the dense matrix whose

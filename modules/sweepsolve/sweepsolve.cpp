@@ -10,6 +10,7 @@
 #include "ovi_kit.h"
 #include "velm/diag.h"
 #include "velm/velm.h"
+#include "velm_systems/square_system.h"
 
 namespace {
 
@@ -25,27 +26,12 @@ int sweep_limit(int32_t n)
 // A reason to refuse A and b, printed; false when they can be solved.
 bool refused(const velm_object *A, const velm_object *b)
 {
-    if (A->kind != VELM_KIND_MATRIX || !(b->kind & VELM_KIND_VECTOR)) {
-        velm::report_from(who, "a matrix and a vector are required");
-        return true;
-    }
+    if (velm_systems::refused_kinds(who, A, b)) return true;
     if (A->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME)) {
         velm::report_from(who, "not a dense matrix");
         return true;
     }
-    if (A->precision != VELM_PREC_DOUBLE || b->precision != VELM_PREC_DOUBLE) {
-        velm::report_from(who, "unsupported precision");
-        return true;
-    }
-    if (A->u.matrix.rows != A->u.matrix.cols) {
-        velm::report_from(who, "not a square matrix");
-        return true;
-    }
-    if (A->u.matrix.rows != b->u.vector.length) {
-        velm::report_from(who, "matrix-vector size mismatch");
-        return true;
-    }
-    return false;
+    return velm_systems::refused_shape(who, A, b);
 }
 
 // x with A x = b from the zero start, or null after the failure's message.

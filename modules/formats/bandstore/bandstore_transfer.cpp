@@ -7,28 +7,9 @@
 
 #include "bandstore_internal.h"
 #include "bandstore_transfer.h"
+#include "velm_elements/wire_items.h"
 
 namespace bandstore {
-
-namespace {
-
-// 32- or 64-bit items of a precision and how many per element; 0 bits for
-// an unknown precision.
-void item_layout(int precision, int *bits, int *per_element)
-{
-    *per_element = precision == VELM_PREC_COMPLEX || precision == VELM_PREC_DOUBLE_COMPLEX ? 2 : 1;
-    switch (precision) {
-    case VELM_PREC_FLOAT:
-    case VELM_PREC_INT:
-    case VELM_PREC_COMPLEX: *bits = 32; break;
-    case VELM_PREC_DOUBLE:
-    case VELM_PREC_LONG:
-    case VELM_PREC_DOUBLE_COMPLEX: *bits = 64; break;
-    default: *bits = 0; break;
-    }
-}
-
-} // namespace
 
 int proc_recv(int sock, velm_object *object)
 {
@@ -46,7 +27,7 @@ int proc_recv(int sock, velm_object *object)
         return -1;
     }
     int bits, per;
-    item_layout(object->precision, &bits, &per);
+    velm_elements::wire_item_layout(object->precision, &bits, &per);
     // The record is not attached yet: count from it, not from the object.
     const size_t items = (size_t)cols_of(object) * (size_t)leading_dimension(record) * per;
     int status = 0;
@@ -72,7 +53,7 @@ int proc_send(int sock, velm_object *object)
     send_size(sock, &record->ku);
     recv_ack(sock);
     int bits, per;
-    item_layout(object->precision, &bits, &per);
+    velm_elements::wire_item_layout(object->precision, &bits, &per);
     const size_t items = (size_t)element_count(object) * per;
     if (bits == 32)
         send_32_array(sock, record->values, items, 0);

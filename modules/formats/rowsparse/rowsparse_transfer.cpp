@@ -9,6 +9,7 @@
 
 #include "crs_index_checks.h"
 #include "rowsparse_format.h"
+#include "velm_elements/wire_items.h"
 
 namespace rowsparse {
 
@@ -21,26 +22,10 @@ struct record_deleter {
 };
 using owned_record = std::unique_ptr<crs_record, record_deleter>;
 
-// Items of 32 or 64 bits per value and how many per value; 0 bits for an
-// unknown precision.
-void item_layout(int precision, int *bits, int *per_value)
-{
-    *per_value = precision == VELM_PREC_COMPLEX || precision == VELM_PREC_DOUBLE_COMPLEX ? 2 : 1;
-    switch (precision) {
-    case VELM_PREC_FLOAT:
-    case VELM_PREC_INT:
-    case VELM_PREC_COMPLEX: *bits = 32; break;
-    case VELM_PREC_DOUBLE:
-    case VELM_PREC_LONG:
-    case VELM_PREC_DOUBLE_COMPLEX: *bits = 64; break;
-    default: *bits = 0; break;
-    }
-}
-
 int recv_values(int sock, void *values, int precision, int32_t nnz)
 {
     int bits, per;
-    item_layout(precision, &bits, &per);
+    velm_elements::wire_item_layout(precision, &bits, &per);
     const size_t items = (size_t)nnz * (size_t)per;
     if (bits == 32) return recv_32_array(sock, values, items, 0);
     if (bits == 64) return recv_64_array(sock, values, items, 0);
@@ -51,7 +36,7 @@ int recv_values(int sock, void *values, int precision, int32_t nnz)
 int send_values(int sock, const void *values, int precision, int32_t nnz)
 {
     int bits, per;
-    item_layout(precision, &bits, &per);
+    velm_elements::wire_item_layout(precision, &bits, &per);
     const size_t items = (size_t)nnz * (size_t)per;
     if (bits == 32) return send_32_array(sock, values, items, 0);
     if (bits == 64) return send_64_array(sock, values, items, 0);
