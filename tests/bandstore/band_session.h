@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "band_wire.h"
-#include "crs_wire.h"
+#include "crs_session.h"
 
 namespace bandtest {
 
 using cf = std::complex<float>;
 using cd = std::complex<double>;
+
+using velmtest::scalar_of;
+using velmtest::vector_of;
 
 class BandSession : public testing::Test {
 public:
@@ -66,19 +69,10 @@ public:
         EXPECT_EQ(format, band_id) << name;
         return b;
     }
-    crstest::Crs crs(const std::string &name)
-    {
-        crstest::Crs m;
-        int32_t kind = 0;
-        EXPECT_EQ(crstest::get_crs(*conn, name, &m, &kind), "200 OK\n") << name;
-        EXPECT_EQ(kind, 16) << name;
-        return m;
-    }
+    crstest::Crs crs(const std::string &name) { return crstest::fetch_matrix(*conn, name); }
     velmtest::Connection::Value value(const std::string &name)
     {
-        velmtest::Connection::Value v;
-        EXPECT_EQ(conn->get(name, &v), "200 OK\n") << name;
-        return v;
+        return crstest::fetch_value(*conn, name);
     }
     // A statement that must fail, assigning nothing to target, with message
     // on standard error (searched in what came after the statement was sent).
@@ -96,23 +90,6 @@ public:
     // What the server wrote on standard error after offset.
     std::string err_since(size_t offset) { return server.err().substr(offset); }
 
-    template <class T> velmtest::Connection::Value vector_of(int precision, const std::vector<T> &x)
-    {
-        velmtest::Connection::Value v;
-        v.kind = 4;
-        v.precision = precision;
-        v.dims = {static_cast<int32_t>(x.size())};
-        v.bytes.assign(reinterpret_cast<const char *>(x.data()), x.size() * sizeof(T));
-        return v;
-    }
-    template <class T> velmtest::Connection::Value scalar_of(int precision, T x)
-    {
-        velmtest::Connection::Value v;
-        v.kind = 1;
-        v.precision = precision;
-        v.bytes.assign(reinterpret_cast<const char *>(&x), sizeof x);
-        return v;
-    }
     // A dense matrix from column-major elements.
     template <class T>
     velmtest::Connection::Value dense_of(int precision, int32_t rows, int32_t cols,

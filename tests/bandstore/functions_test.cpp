@@ -118,15 +118,21 @@ TEST_F(BandSession, CrsOfBandGivesBackTheCollectionMatrices)
     }
 }
 
-TEST_F(BandSession, BandOfAHugeSparseMatrixFailsWithAMessage)
+// An n x n double matrix with entries at (0, n - 1) and (1, 0) only: its
+// band has kl = 1, ku = n - 1.
+Crs corner_matrix(int32_t n)
 {
-    // Two entries in the corners of a 10^6 x 10^6 matrix: the band would
-    // need 10^6 x (2 x 10^6 - 1) elements.
-    const int32_t n = 1000000;
     Crs A = make_crs<double>(2, 2, n, {{0, n - 1, 1.0}, {1, 0, 2.0}});
     A.rows = n;
     A.row_ptr.resize((size_t)n + 1, 2);
-    put("A", A);
+    return A;
+}
+
+TEST_F(BandSession, BandOfAHugeSparseMatrixFailsWithAMessage)
+{
+    // The band of a 10^6 x 10^6 corner matrix would need 10^6 x (2 x 10^6 - 1)
+    // elements.
+    put("A", corner_matrix(1000000));
     expect_failure("B = band(A)", "B",
                    "bandstore: band too large (1000000 columns, kl = 1, ku = 999999)");
 }
@@ -134,11 +140,7 @@ TEST_F(BandSession, BandOfAHugeSparseMatrixFailsWithAMessage)
 TEST_F(LimitedBandSession, BandBeyondTheMemoryLimitFailsWithAMessage)
 {
     // kl = 1, ku = 2999: 3000 x 3001 doubles, 72 MB, within int32 element counts.
-    const int32_t n = 3000;
-    Crs A = make_crs<double>(2, 2, n, {{0, n - 1, 1.0}, {1, 0, 2.0}});
-    A.rows = n;
-    A.row_ptr.resize((size_t)n + 1, 2);
-    put("A", A);
+    put("A", corner_matrix(3000));
     expect_failure("B = band(A)", "B", "Error: out of memory (band matrix: 72024000 bytes)");
 }
 

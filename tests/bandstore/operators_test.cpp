@@ -34,16 +34,23 @@ template <class T> std::vector<cd> reference_product(const Band &A, const std::v
     return y;
 }
 
+// Column k of the element pattern, n long.
+template <class T> std::vector<T> pattern_column(int32_t n, int64_t k)
+{
+    std::vector<T> x;
+    for (int32_t i = 0; i < n; ++i) x.push_back(element<T>(i, k));
+    return x;
+}
+
 template <class T> void check_product(BandSession &s, int precision, int32_t rows, int32_t cols,
                                       int32_t kl, int32_t ku)
 {
     SCOPED_TRACE(precision);
     // Padding holds NaN: a product that read it would show.
     const Band A = make_band<T>(precision, rows, cols, kl, ku, element<T>, T(nan_pad));
-    std::vector<T> x;
-    for (int32_t j = 0; j < cols; ++j) x.push_back(element<T>(j, 1));
+    const std::vector<T> x = pattern_column<T>(cols, 1);
     s.put("A", A);
-    s.put_value("x", s.vector_of<T>(precision, x));
+    s.put_value("x", vector_of<T>(precision, x));
     s.exec("y = A * x");
     const velmtest::Connection::Value y = s.value("y");
     EXPECT_EQ(y.kind, 4);
@@ -258,10 +265,9 @@ template <class T> void check_solve(BandSession &s, int precision, double tolera
     SCOPED_TRACE(precision);
     const int32_t n = 7;
     const Band A = system_matrix<T>(precision, n, 2, 1);
-    std::vector<T> b;
-    for (int32_t i = 0; i < n; ++i) b.push_back(element<T>(i, 3));
+    const std::vector<T> b = pattern_column<T>(n, 3);
     s.put("A", A);
-    s.put_value("b", s.vector_of<T>(precision, b));
+    s.put_value("b", vector_of<T>(precision, b));
     s.exec("x = A \\ b");
     const velmtest::Connection::Value x = s.value("x");
     EXPECT_EQ(x.precision, precision);

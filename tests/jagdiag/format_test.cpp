@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "quiet_modules.h"
 #include "velm/crs_record.h"
 #include "velm/jds_record.h"
 #include "velm/velm.h"
@@ -26,10 +27,7 @@ class JdsFormat : public testing::Test {
 protected:
     void SetUp() override
     {
-        CaptureStdout();
-        init_module_stack();
-        ASSERT_EQ(load_modules(VELM_FORMAT_MODULES), 0);
-        GetCapturedStdout();
+        ASSERT_EQ(velmtest::load_modules_quietly(VELM_FORMAT_MODULES), 0);
         crs_id = velm_find_format_id(VELM_CRS_FORMAT_NAME);
         jds_id = velm_find_format_id(VELM_JDS_FORMAT_NAME);
         ASSERT_GE(crs_id, 0);

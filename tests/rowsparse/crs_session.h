@@ -14,6 +14,24 @@
 
 namespace crstest {
 
+// The compressed-row matrix under name; another reply or kind fails the test.
+inline Crs fetch_matrix(velmtest::Connection &conn, const std::string &name)
+{
+    Crs m;
+    int32_t kind = 0;
+    EXPECT_EQ(get_crs(conn, name, &m, &kind), "200 OK\n") << name;
+    EXPECT_EQ(kind, 16) << name;
+    return m;
+}
+
+// The value under name; another reply fails the test.
+inline velmtest::Connection::Value fetch_value(velmtest::Connection &conn, const std::string &name)
+{
+    velmtest::Connection::Value v;
+    EXPECT_EQ(conn.get(name, &v), "200 OK\n") << name;
+    return v;
+}
+
 class CrsSession : public testing::Test {
 public:
     explicit CrsSession(velmtest::ServerOptions options = {}) : server(std::move(options)) {}
@@ -40,20 +58,8 @@ public:
     }
     void exec(const std::string &text) { ASSERT_EQ(conn->exec(text), "200 OK\n") << text; }
     // A CRS matrix result; fails the test when name holds something else.
-    Crs matrix(const std::string &name)
-    {
-        Crs m;
-        int32_t kind = 0;
-        EXPECT_EQ(get_crs(*conn, name, &m, &kind), "200 OK\n") << name;
-        EXPECT_EQ(kind, 16) << name;
-        return m;
-    }
-    velmtest::Connection::Value value(const std::string &name)
-    {
-        velmtest::Connection::Value v;
-        EXPECT_EQ(conn->get(name, &v), "200 OK\n") << name;
-        return v;
-    }
+    Crs matrix(const std::string &name) { return fetch_matrix(*conn, name); }
+    velmtest::Connection::Value value(const std::string &name) { return fetch_value(*conn, name); }
     bool assigned(const std::string &name)
     {
         return conn->request("<" + name + "\n") != "404 Not Found\n" ? (reconnect(), true) : false;
@@ -94,30 +100,8 @@ public:
     int format_id = -1;
 };
 
-template <class T> std::vector<T> values_as(const std::string &bytes)
-{
-    std::vector<T> out(bytes.size() / sizeof(T));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
-    return out;
-}
-
-template <class T> velmtest::Connection::Value vector_of(int precision, const std::vector<T> &x, bool row)
-{
-    velmtest::Connection::Value v;
-    v.kind = row ? 8 : 4;
-    v.precision = precision;
-    v.dims = {static_cast<int32_t>(x.size())};
-    v.bytes.assign(reinterpret_cast<const char *>(x.data()), x.size() * sizeof(T));
-    return v;
-}
-
-template <class T> velmtest::Connection::Value scalar_of(int precision, T x)
-{
-    velmtest::Connection::Value v;
-    v.kind = 1;
-    v.precision = precision;
-    v.bytes.assign(reinterpret_cast<const char *>(&x), sizeof x);
-    return v;
-}
+using velmtest::scalar_of;
+using velmtest::values_as;
+using velmtest::vector_of;
 
 } // namespace crstest

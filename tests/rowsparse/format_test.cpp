@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/registry.h"
+#include "quiet_modules.h"
 #include "velm/crs_record.h"
 #include "velm/velm.h"
 
@@ -22,10 +23,7 @@ class CrsFormat : public testing::Test {
 protected:
     void SetUp() override
     {
-        CaptureStdout();
-        init_module_stack();
-        ASSERT_EQ(load_modules(VELM_FORMAT_MODULES), 0);
-        GetCapturedStdout();
+        ASSERT_EQ(velmtest::load_modules_quietly(VELM_FORMAT_MODULES), 0);
         id = velm_find_format_id(VELM_CRS_FORMAT_NAME);
         ASSERT_GE(id, 0);
         table = velm_find_format_proc_table(id);

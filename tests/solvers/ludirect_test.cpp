@@ -139,13 +139,7 @@ TEST_F(Ludirect, ProcedureRefusesWhatItCannotSolve)
     put("N", dense_rows({{1, 2, 3}, {4, 5, 6}}));
     put("b", std::vector<double>{1, 2, 3});
     put("b2", std::vector<double>{1, 2});
-    Value ints;
-    ints.kind = 4;
-    ints.precision = 16;
-    ints.dims = {3};
-    const int32_t i3[3] = {1, 2, 3};
-    ints.bytes.assign(reinterpret_cast<const char *>(i3), sizeof i3);
-    put("iv", ints);
+    put("iv", velmtest::vector_of<int32_t>(16, {1, 2, 3}));
     const std::vector<std::string> all = {"A", "F", "N", "b", "b2", "iv"};
     struct Case {
         const char *text, *message;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -119,5 +120,35 @@ Connection::Value scalar_double(double x);
 Connection::Value scalar_int(int32_t x);
 Connection::Value vector_double(const std::vector<double> &x, bool row = false);
 std::vector<double> as_doubles(const std::string &bytes);
+
+// A scalar of any precision holding x (T the precision's element type).
+template <class T> Connection::Value scalar_of(int precision, T x)
+{
+    Connection::Value v;
+    v.kind = 1;
+    v.precision = precision;
+    v.bytes.assign(reinterpret_cast<const char *>(&x), sizeof x);
+    return v;
+}
+
+// A column (or row) vector of any precision holding x.
+template <class T>
+Connection::Value vector_of(int precision, const std::vector<T> &x, bool row = false)
+{
+    Connection::Value v;
+    v.kind = row ? 8 : 4;
+    v.precision = precision;
+    v.dims = {static_cast<int32_t>(x.size())};
+    v.bytes.assign(reinterpret_cast<const char *>(x.data()), x.size() * sizeof(T));
+    return v;
+}
+
+// A value's elements as T.
+template <class T> std::vector<T> values_as(const std::string &bytes)
+{
+    std::vector<T> out(bytes.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
+}
 
 } // namespace velmtest
