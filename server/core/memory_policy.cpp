@@ -6,6 +6,7 @@
 #include "core/memory_policy.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,6 +159,27 @@ int64_t memory_held()
 
 } // namespace velm
 
+namespace {
+
+// A large block is laid on huge-page boundaries and offered to the kernel's
+// transparent huge pages: filling fresh memory then costs one page fault per
+// 2 MiB instead of one per 4 KiB, most of the price of receiving a large
+// value now that such blocks go back to the system when they are freed. The
+// block is still released with free().
+constexpr size_t huge_page_bytes = (size_t)2 << 20;
+constexpr int64_t huge_block_threshold = (int64_t)8 << 20;
+
+void *allocate_block(int64_t bytes)
+{
+    if (bytes < huge_block_threshold) return malloc(bytes > 0 ? (size_t)bytes : 1);
+    const size_t rounded = ((size_t)bytes + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
+    void *p = aligned_alloc(huge_page_bytes, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+} // namespace
+
 extern "C" {
 
 VELM_EXPORT int velm_memory_admit(int64_t bytes, const char *what)
@@ -168,7 +190,7 @@ VELM_EXPORT int velm_memory_admit(int64_t bytes, const char *what)
 VELM_EXPORT void *velm_malloc(int64_t bytes, const char *what)
 {
     if (!velm::admit(bytes, what)) return nullptr;
-    void *p = malloc(bytes > 0 ? (size_t)bytes : 1);
+    void *p = allocate_block(bytes);
     if (!p) velm::refuse(bytes, what);
     return p;
 }
