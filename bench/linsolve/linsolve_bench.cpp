@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client_program.h"
 #include "lis.h"
 #include "loopback.h"
 #include "poisson.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using velm::programs::put_column_vector;
+using velm::programs::put_crs;
 using velmbench::clock_type;
 using velmbench::seconds_since;
 
@@ -107,25 +110,14 @@ timing through_server(velmtest::Server &server, velmbench::poisson_crs &P,
     if (VELM_EXEC(settings) != 0) fail("cannot set the options");
     const size_t from = server.out().size();
 
-    client_object A{};
-    A.kind = VELM_KIND_MATRIX;
-    A.precision = VELM_PREC_DOUBLE;
-    A.format_name = VELM_FORMAT_CRS;
-    A.rows = A.cols = n;
-    A.nnz = (int32_t)P.values.size();
-    A.row_ptr = P.row_ptr.data();
-    A.col_idx = P.col_idx.data();
-    A.data = P.values.data();
-    client_object bv{};
-    bv.kind = VELM_KIND_COLUMN_VECTOR;
-    bv.precision = VELM_PREC_DOUBLE;
-    bv.vector_length = n;
-    bv.data = b.data();
     client_object xv{};
     xv.data = x.data();
 
     const auto t0 = clock_type::now();
-    if (VELM_PUT("A", &A) != 0 || VELM_PUT("b", &bv) != 0) fail("put failed");
+    if (put_crs("A", n, n, (int32_t)P.values.size(), P.row_ptr.data(), P.col_idx.data(),
+                P.values.data()) != 0 ||
+        put_column_vector("b", b.data(), n) != 0)
+        fail("put failed");
     if (VELM_EXEC("x = A \\ b") != 0) fail("the solve statement was refused");
     if (VELM_GET(&xv, "x") != 0 || xv.vector_length != n) fail("get of x failed");
     timing t;

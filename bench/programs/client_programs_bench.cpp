@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "client_program.h"
 #include "loopback.h"
 #include "ovi_kit.h"
 #include "poisson.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using velm::programs::put_column_vector;
+using velm::programs::put_crs;
 using velmbench::clock_type;
 using velmbench::seconds_since;
 
@@ -84,22 +87,11 @@ double transfer_seconds(velmbench::poisson_crs &P, int n)
     std::vector<double> b(size_t(n), 1.0);
     const auto t0 = clock_type::now();
     if (VELM_INIT() != 0) fail("cannot connect");
-    client_object A{};
-    A.kind = VELM_KIND_MATRIX;
-    A.precision = VELM_PREC_DOUBLE;
-    A.format_name = VELM_FORMAT_CRS;
-    A.rows = n;
-    A.cols = n;
-    A.nnz = int(P.values.size());
-    A.row_ptr = P.row_ptr.data();
-    A.col_idx = P.col_idx.data();
-    A.data = P.values.data();
-    client_object v{};
-    v.kind = VELM_KIND_COLUMN_VECTOR;
-    v.precision = VELM_PREC_DOUBLE;
-    v.vector_length = n;
-    v.data = b.data();
-    if (VELM_PUT("A", &A) != 0 || VELM_PUT("b0", &v) != 0 || VELM_GET(&v, "b0") != 0)
+    client_object back{};
+    back.data = b.data();
+    if (put_crs("A", n, n, int(P.values.size()), P.row_ptr.data(), P.col_idx.data(),
+                P.values.data()) != 0 ||
+        put_column_vector("b0", b.data(), n) != 0 || VELM_GET(&back, "b0") != 0)
         fail("transfer failed");
     VELM_FINALIZE();
     return seconds_since(t0);

@@ -1,11 +1,15 @@
 #include "client_program.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "velm/client.h"
@@ -33,6 +37,19 @@ struct value_release {
         std::free(obj.col_idx);
     }
 };
+
+// A double matrix of the given format; the caller adds what the format needs.
+client_object double_matrix(const char *format, int rows, int cols, void *data)
+{
+    client_object obj{};
+    obj.kind = VELM_KIND_MATRIX;
+    obj.precision = VELM_PREC_DOUBLE;
+    obj.format_name = format;
+    obj.rows = rows;
+    obj.cols = cols;
+    obj.data = data;
+    return obj;
+}
 
 int64_t element_count(const client_object &obj)
 {
@@ -112,6 +129,51 @@ bool parse_int(const char *text, int &value)
     return error == std::errc() && stop == end && stop != text;
 }
 
+std::string numbered(const char *pattern, int k)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, k, k);
+    return text;
+}
+
+bool parse_rhs_command_line(int argc, char **argv, const char *options, const char *usage,
+                            rhs_settings &s, const std::function<bool(int)> &own)
+{
+    opterr = 0;
+    bool known = true;
+    int c;
+    while (known && (c = getopt(argc, argv, options)) != -1) {
+        switch (c) {
+        case 'm': s.matrix_rhs = true; break;
+        case 'r': known = parse_int(optarg, s.nrhs); break;
+        default: known = own(c); break;
+        }
+    }
+    if (!known || optind >= argc) {
+        std::printf("Usage: %s %s\n", argv[0], usage);
+        return false;
+    }
+    s.path = argv[optind];
+    if (s.nrhs <= 0) {
+        std::printf("Error: nrhs <= 0\n");
+        return false;
+    }
+    return true;
+}
+
+bool allocate_rhs(const rhs_settings &s, int n, std::vector<double> &b, std::vector<double> &x)
+{
+    const int columns = s.matrix_rhs ? s.nrhs : 1;
+    return allocate_doubles(b, n, columns) && allocate_doubles(x, n, columns);
+}
+
+void repeat_first_column(std::vector<double> &b, int n)
+{
+    const std::size_t rows = std::size_t(n);
+    for (std::size_t at = rows; rows > 0 && at + rows <= b.size(); at += rows)
+        std::copy(b.begin(), b.begin() + std::ptrdiff_t(rows), b.begin() + std::ptrdiff_t(at));
+}
+
 bool allocate_doubles(std::vector<double> &v, int64_t n, int64_t count)
 {
     if (n >= 0 && count >= 0 && (count == 0 || n <= int64_t(v.max_size()) / count)) {
@@ -127,16 +189,16 @@ bool allocate_doubles(std::vector<double> &v, int64_t n, int64_t count)
 
 int put_crs(const char *name, const crs_system &m)
 {
-    client_object obj{};
-    obj.kind = VELM_KIND_MATRIX;
-    obj.precision = VELM_PREC_DOUBLE;
-    obj.format_name = VELM_FORMAT_CRS;
-    obj.rows = m.rows();
-    obj.cols = m.cols();
-    obj.nnz = m.nnz();
-    obj.row_ptr = m.row_ptr;
-    obj.col_idx = m.col_idx;
-    obj.data = m.values;
+    return put_crs(name, m.rows(), m.cols(), m.nnz(), m.row_ptr, m.col_idx, m.values);
+}
+
+int put_crs(const char *name, int rows, int cols, int nnz, int *row_ptr, int *col_idx,
+            double *values)
+{
+    client_object obj = double_matrix(VELM_FORMAT_CRS, rows, cols, values);
+    obj.nnz = nnz;
+    obj.row_ptr = row_ptr;
+    obj.col_idx = col_idx;
     return VELM_PUT(name, &obj);
 }
 
@@ -152,27 +214,15 @@ int put_column_vector(const char *name, double *values, int n)
 
 int put_dense(const char *name, double *values, int rows, int cols)
 {
-    client_object obj{};
-    obj.kind = VELM_KIND_MATRIX;
-    obj.precision = VELM_PREC_DOUBLE;
-    obj.format_name = VELM_FORMAT_DENSE;
-    obj.rows = rows;
-    obj.cols = cols;
-    obj.data = values;
+    client_object obj = double_matrix(VELM_FORMAT_DENSE, rows, cols, values);
     return VELM_PUT(name, &obj);
 }
 
 int put_band(const char *name, double *band, int rows, int cols, int kl, int ku)
 {
-    client_object obj{};
-    obj.kind = VELM_KIND_MATRIX;
-    obj.precision = VELM_PREC_DOUBLE;
-    obj.format_name = VELM_FORMAT_BAND;
-    obj.rows = rows;
-    obj.cols = cols;
+    client_object obj = double_matrix(VELM_FORMAT_BAND, rows, cols, band);
     obj.kl = kl;
     obj.ku = ku;
-    obj.data = band;
     return VELM_PUT(name, &obj);
 }
 
@@ -204,6 +254,62 @@ int get_double_scalar(const char *name, double &value)
     }
     value = *static_cast<const double *>(obj.data);
     return 0;
+}
+
+namespace {
+
+std::vector<bool> solve_vectors(const rhs_settings &s, const char *matrix, int n,
+                                std::vector<double> &b, std::vector<double> &x)
+{
+    for (int k = 0; k < s.nrhs; ++k) {
+        put_column_vector(numbered("b%d", k).c_str(), b.data(), n);
+        char text[64];
+        std::snprintf(text, sizeof text, "x%d = %s \\ b%d", k, matrix, k);
+        VELM_EXEC(text);
+    }
+    std::vector<bool> fetched(std::size_t(s.nrhs));
+    for (int k = 0; k < s.nrhs; ++k)
+        fetched[std::size_t(k)] = get_doubles(numbered("x%d", k).c_str(), x.data(), n) == 0;
+    return fetched;
+}
+
+bool solve_matrix(const rhs_settings &s, const char *matrix, int n, std::vector<double> &b,
+                  std::vector<double> &x)
+{
+    put_dense("b", b.data(), n, s.nrhs);
+    const std::string statement = std::string("x = ") + matrix + " \\ b";
+    VELM_EXEC(statement.c_str());
+    return get_doubles("x", x.data(), int64_t{n} * s.nrhs) == 0;
+}
+
+} // namespace
+
+std::vector<bool> solve_rhs(const rhs_settings &s, const char *matrix, int n,
+                            std::vector<double> &b, std::vector<double> &x)
+{
+    if (s.matrix_rhs)
+        return std::vector<bool>(1, solve_matrix(s, matrix, n, b, x));
+    return solve_vectors(s, matrix, n, b, x);
+}
+
+void print_residual(double norm, int k)
+{
+    std::printf("||b-Ax|| = %le (%d)\n", norm, k);
+}
+
+void print_server_residuals(int nrhs, const std::vector<bool> &solved, const char *norm_statement,
+                            bool squared)
+{
+    for (int k = 0; k < nrhs; ++k) {
+        const std::string difference = numbered("d = b%d - A * x%d", k);
+        VELM_EXEC(difference.c_str());
+        VELM_EXEC(difference.c_str());
+        VELM_EXEC(norm_statement);
+        double norm = 0.0;
+        if (get_double_scalar("norm", norm) != 0 || !solved[std::size_t(k)])
+            norm = std::numeric_limits<double>::quiet_NaN();
+        print_residual(squared ? std::sqrt(norm) : norm, k);
+    }
 }
 
 double residual_norm(const crs_system &m, const double *b, const double *x)

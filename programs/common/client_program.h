@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "mmio.h"
@@ -63,12 +65,54 @@ std::vector<double> cosine_rhs(int n);
 // out of range).
 bool parse_int(const char *text, int &value);
 
+// A name or statement with every %d replaced by k (at most two).
+std::string numbered(const char *pattern, int k);
+
+// The options of the programs that solve for several right-hand sides:
+// -m sends them as one dense matrix, -r nrhs says how many, then the file.
+struct rhs_settings {
+    bool matrix_rhs = false;
+    int nrhs = 1;
+    const char *path = nullptr;
+};
+
+// getopt over options (which hold "mr:" and the program's own switches);
+// own takes every switch but -m and -r and says whether it knows it. false
+// after "Usage: <program> <usage>" or "Error: nrhs <= 0" on standard output.
+bool parse_rhs_command_line(int argc, char **argv, const char *options, const char *usage,
+                            rhs_settings &s, const std::function<bool(int)> &own);
+
+// b and x of n * (matrix_rhs ? nrhs : 1) doubles, as allocate_doubles.
+bool allocate_rhs(const rhs_settings &s, int n, std::vector<double> &b, std::vector<double> &x);
+// Every later column of the n-row b a copy of its first.
+void repeat_first_column(std::vector<double> &b, int n);
+
+// Sends b and solves "x = <matrix> \ b" on the server, all right-hand sides
+// in one dense matrix with -m, else one column vector b<k> and one solution
+// x<k> each, all fetched into x (vector by vector into its first column)
+// after the solves. Whether each solution came back (a single entry with -m).
+std::vector<bool> solve_rhs(const rhs_settings &s, const char *matrix, int n,
+                            std::vector<double> &b, std::vector<double> &x);
+
+// "||b-Ax|| = <norm> (<k>)" on standard output.
+void print_residual(double norm, int k);
+
+// The residual of every solution x<k> computed on the server from
+// d = b<k> - A * x<k> by norm_statement, which leaves the norm in "norm"
+// (its square when squared is set). Where a solve left no solution the
+// statements run against older values, so the residual prints as nan; so
+// does a norm that cannot be fetched.
+void print_server_residuals(int nrhs, const std::vector<bool> &solved, const char *norm_statement,
+                            bool squared);
+
 // n * count doubles, or false after "Error: out of memory" on standard
 // error when the size cannot be had.
 bool allocate_doubles(std::vector<double> &v, int64_t n, int64_t count);
 
 // Puts of the values the programs send; the results are those of VELM_PUT.
 int put_crs(const char *name, const crs_system &m);
+int put_crs(const char *name, int rows, int cols, int nnz, int *row_ptr, int *col_idx,
+            double *values);
 int put_column_vector(const char *name, double *values, int n);
 int put_dense(const char *name, double *values, int rows, int cols);
 int put_band(const char *name, double *band, int rows, int cols, int kl, int ku);

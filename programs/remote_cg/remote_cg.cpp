@@ -68,17 +68,7 @@ void exec_all(std::initializer_list<const char *> statements)
 int remote_cg(int n, int nnz, double *values, int *col_idx, int *row_ptr, double *b, double *x)
 {
     if (VELM_INIT() != 0) return -1;
-    client_object A{};
-    A.kind = VELM_KIND_MATRIX;
-    A.precision = VELM_PREC_DOUBLE;
-    A.format_name = VELM_FORMAT_CRS;
-    A.rows = n;
-    A.cols = n;
-    A.nnz = nnz;
-    A.row_ptr = row_ptr;
-    A.col_idx = col_idx;
-    A.data = values;
-    VELM_PUT("A", &A);
+    put_crs("A", n, n, nnz, row_ptr, col_idx, values);
     put_column_vector("b", b, n);
 
     const double start = wtime();
