@@ -7,10 +7,7 @@
 // does) and with work arrays reused across solves.
 //
 //   band_lu_bench [n [samples]]     default n = 10^6, kl = ku = 2
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "module_timing.h"
 #include "velm/band_record.h"
 #include "velm/velm.h"
 
@@ -33,30 +31,8 @@ namespace {
 
 constexpr int kl = 2, ku = 2, ld = kl + ku + 1, ldab = 2 * kl + ku + 1;
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The module's trace lines go to /dev/null while it runs.
-struct quiet_stdout {
-    int saved;
-    quiet_stdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    ~quiet_stdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
+using velmbench::now;
+using velmbench::quiet_stdout;
 
 // A non-symmetric band that needs row interchanges now and then.
 std::vector<double> make_band(int n)

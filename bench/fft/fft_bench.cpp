@@ -7,7 +7,6 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +16,11 @@
 #include <vector>
 
 #include "korva.h"
+#include "module_timing.h"
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using velmbench::now;
 
 // Best time per call of each run, the runs taking turns in short batches
 // so that a busy machine slows them alike; the minimum filters the noise.

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,49 +20,17 @@
 #include <vector>
 
 #include "core/registry.h"
-#include "poisson.h"
-#include "velm/crs_record.h"
+#include "crs_matrix.h"
+#include "module_timing.h"
 #include "velm/jds_record.h"
 #include "velm/velm.h"
 
 namespace {
 
-struct Crs {
-    int rows = 0, cols = 0;
-    std::vector<int> row_ptr{0}, col_idx;
-    std::vector<double> values;
-};
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The modules' trace lines go to /dev/null while they run.
-struct quiet_stdout {
-    int saved;
-    quiet_stdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    ~quiet_stdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
-
-Crs poisson(int m)
-{
-    velmbench::poisson_crs P = velmbench::poisson_2d(m);
-    return {m * m, m * m, std::move(P.row_ptr), std::move(P.col_idx), std::move(P.values)};
-}
+using Crs = velmbench::crs_matrix;
+using velmbench::crs_object;
+using velmbench::now;
+using velmbench::quiet_stdout;
 
 // n rows of 1 to 3 entries near the diagonal, every thousandth row 2000
 // entries spread over a window of 20000 columns; columns ascending.
@@ -91,22 +58,6 @@ Crs uneven(int n)
         A.row_ptr.push_back((int)A.col_idx.size());
     }
     return A;
-}
-
-velm_object *crs_object(const Crs &A, int format_id)
-{
-    velm_object *m = velm_object_new_matrix(VELM_PREC_DOUBLE, format_id, A.rows, A.cols);
-    const size_t room = std::max<size_t>(A.values.size(), 1);
-    crs_record *r = static_cast<crs_record *>(std::malloc(sizeof(crs_record)));
-    r->nnz = (int32_t)A.values.size();
-    r->row_ptr = static_cast<int32_t *>(std::malloc(A.row_ptr.size() * sizeof(int32_t)));
-    r->col_idx = static_cast<int32_t *>(std::malloc(room * sizeof(int32_t)));
-    r->values = std::malloc(room * sizeof(double));
-    std::copy(A.row_ptr.begin(), A.row_ptr.end(), r->row_ptr);
-    std::copy(A.col_idx.begin(), A.col_idx.end(), r->col_idx);
-    std::copy(A.values.begin(), A.values.end(), static_cast<double *>(r->values));
-    m->u.matrix.storage = r;
-    return m;
 }
 
 struct Entries {
@@ -175,7 +126,7 @@ void compare(const char *label, const Crs &A, const Entries &e, int samples)
     velm_object_free(x);
     velm_object_free(J);
     velm_object_free(C);
-    FILE *out = fdopen(dup(quiet.saved), "w");
+    FILE *out = fdopen(dup(quiet.saved()), "w");
     std::fprintf(out, "%s: %d x %d, %ld entries, %d jagged diagonals (JDS made in %.1f ms)\n",
                  label, A.rows, A.cols, nnz, ndiag, 1e3 * convert);
     std::fprintf(out, "  A*x  jagdiag %9.4f ms   rowsparse %9.4f ms   Eigen %9.4f ms\n", 1e3 * jds,
@@ -215,7 +166,7 @@ int main(int argc, char **argv)
         }
     }
     compare(("2-D Poisson " + std::to_string(grid) + " x " + std::to_string(grid)).c_str(),
-            poisson(grid), e, samples);
+            velmbench::poisson_matrix(grid), e, samples);
     compare("uneven rows", uneven(grid * grid), e, samples);
     return 0;
 }

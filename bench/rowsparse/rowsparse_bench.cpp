@@ -8,10 +8,7 @@
 //   rowsparse_bench [grid [matrix.mtx]]     default grid 450 (about 10^6 entries)
 #include <Eigen/SparseCore>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,24 +18,18 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "crs_matrix.h"
+#include "module_timing.h"
 #include "mmio.h"
-#include "poisson.h"
 #include "velm/crs_record.h"
 #include "velm/velm.h"
 
 namespace {
 
-struct Crs {
-    int rows = 0, cols = 0;
-    std::vector<int> row_ptr{0}, col_idx;
-    std::vector<double> values;
-};
-
-Crs poisson_2d(int m)
-{
-    velmbench::poisson_crs P = velmbench::poisson_2d(m);
-    return {m * m, m * m, std::move(P.row_ptr), std::move(P.col_idx), std::move(P.values)};
-}
+using Crs = velmbench::crs_matrix;
+using velmbench::crs_object;
+using velmbench::now;
+using velmbench::quiet_stdout;
 
 // A Matrix Market file with every row sorted by column; empty on failure.
 Crs read_file(const std::string &path)
@@ -69,50 +60,6 @@ Crs read_file(const std::string &path)
     std::free(row_ptr);
     std::free(col_idx);
     return A;
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The module's trace lines would swamp the report: they go to /dev/null
-// while the module runs.
-struct quiet_stdout {
-    int saved;
-    quiet_stdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    ~quiet_stdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
-
-velm_object *crs_object(const Crs &A, int format_id)
-{
-    velm_object *m = velm_object_new_matrix(VELM_PREC_DOUBLE, format_id, A.rows, A.cols);
-    // Built here the way other modules build records (the allocator lives in
-    // the module, which this program reaches only through the registry).
-    const size_t room = std::max<size_t>(A.values.size(), 1);
-    crs_record *r = static_cast<crs_record *>(std::malloc(sizeof(crs_record)));
-    r->nnz = (int32_t)A.values.size();
-    r->row_ptr = static_cast<int32_t *>(std::malloc(A.row_ptr.size() * sizeof(int32_t)));
-    r->col_idx = static_cast<int32_t *>(std::malloc(room * sizeof(int32_t)));
-    r->values = std::malloc(room * sizeof(double));
-    std::copy(A.row_ptr.begin(), A.row_ptr.end(), r->row_ptr);
-    std::copy(A.col_idx.begin(), A.col_idx.end(), r->col_idx);
-    std::copy(A.values.begin(), A.values.end(), static_cast<double *>(r->values));
-    m->u.matrix.storage = r;
-    return m;
 }
 
 struct Entry {
@@ -222,7 +169,7 @@ int main(int argc, char **argv)
                      VELM_FORMAT_MODULES);
         return 1;
     }
-    const Crs poisson = poisson_2d(grid);
+    const Crs poisson = velmbench::poisson_matrix(grid);
     compare(("2-D Poisson " + std::to_string(grid) + " x " + std::to_string(grid)).c_str(),
             poisson, entry, format_id);
     const Crs real = read_file(file);

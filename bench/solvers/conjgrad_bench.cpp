@@ -6,11 +6,7 @@
 // and vector are put beforehand).
 //
 //   conjgrad_bench [m [repeats]]     default 1000 (10^6 unknowns), 2
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -18,17 +14,15 @@
 #include <vector>
 
 #include "crs_wire.h"
+#include "module_timing.h"
 #include "ovi_kit.h"
 #include "poisson.h"
 #include "velm_test_server.h"
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using velmbench::now;
+using velmbench::quiet_stdout;
 
 int argument(int argc, char **argv, int position, int fallback)
 {
@@ -64,16 +58,14 @@ Timing in_process(const velmbench::poisson_crs &P, int n, const std::vector<doub
     const double rparam[1] = {1e-10};
     int iparam[3] = {n, 0, 1};
 
-    std::fflush(stdout);
-    const int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    const double t0 = now();
-    const int status = ovi_cg(b.data(), x.data(), work.data(), rparam, iparam, &record);
-    const double seconds = now() - t0;
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(null);
+    double seconds = 0;
+    int status = 0;
+    {
+        quiet_stdout quiet;
+        const double t0 = now();
+        status = ovi_cg(b.data(), x.data(), work.data(), rparam, iparam, &record);
+        seconds = now() - t0;
+    }
     return {seconds, status == OVI_CONVERGED ? iparam[0] : -1};
 }
 

@@ -11,7 +11,6 @@
 //
 //   linpack_bench [n ...]      default 1000 2000
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "module_timing.h"
 #include "velm/lapack_dumb.h"
 #include "velm_test_server.h"
 
@@ -28,11 +28,7 @@ namespace {
 
 using Value = velmtest::Connection::Value;
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using velmbench::now;
 
 double mflops(int n, double seconds)
 {
