@@ -10,10 +10,11 @@
 namespace {
 
 // Entries of the history the status describes: one per iteration after a
-// success, one fewer after a breakdown or the iteration limit.
-int32_t history_length(const double *status)
+// success, one fewer after a breakdown or the iteration limit. The status is
+// a client's variable: counted in 64 bits, any count it holds stays exact.
+int64_t history_length(const double *status)
 {
-    const int32_t iterations = linsolve::status_int(status[LIS_STATUS_ITER - 1]);
+    const int64_t iterations = linsolve::status_int(status[LIS_STATUS_ITER - 1]);
     switch (linsolve::status_int(status[LIS_STATUS_RET - 1])) {
     case LIS_SUCCESS: return iterations;
     case LIS_BREAKDOWN:
@@ -45,17 +46,18 @@ int linsolve_get_residual_history(int argc, module_arg *argv)
         velm::report("linsolve: broken lis_status\n");
         return -1;
     }
-    const int32_t length = history_length(static_cast<const double *>(status->u.vector.data));
+    const int64_t length = history_length(static_cast<const double *>(status->u.vector.data));
     if (length <= 0) {
         velm::report("linsolve: no residual history available\n");
         return -1;
     }
-    work_vector history(length);
+    const int32_t n = static_cast<int32_t>(length); // at most INT32_MAX iterations
+    work_vector history(n);
     if (!history.ok()) return -1;
     lis_get_residual_history(history.get());
-    velm_object *result = velm_object_new_column_vector(VELM_PREC_DOUBLE, length);
+    velm_object *result = velm_object_new_column_vector(VELM_PREC_DOUBLE, n);
     if (!result) return -1;
-    std::memcpy(result->u.vector.data, history.values(), sizeof(double) * length);
+    std::memcpy(result->u.vector.data, history.values(), sizeof(double) * (size_t)n);
     argv[0].object = result;
     return 0;
 }

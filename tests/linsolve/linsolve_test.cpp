@@ -403,6 +403,19 @@ TEST_F(Linsolve, HistoryNeedsAStatus)
     expect_failure("h = get_residual_history()", "h", "linsolve: broken lis_status\n");
 }
 
+// lis_status belongs to the client: an iteration count at the edge of int
+// after a breakdown or the iteration limit leaves no history to hand out.
+TEST_F(Linsolve, HistoryFromAStatusWithTheLeastIterationCount)
+{
+    exec("lis_options[LIS_OPTIONS_OUTPUT] = LIS_PRINT_MEM; kept = 7.0");
+    for (const char *ret : {"4.0", "2.0"}) {
+        exec(std::string("lis_status = {") + ret + ", -2147483648.0, 0.0, 0.0, 0.0, 0.0}");
+        expect_failure("h = get_residual_history()", "h",
+                       "linsolve: no residual history available\n");
+    }
+    EXPECT_EQ(values_as<double>(value("kept").bytes), std::vector<double>{7.0});
+}
+
 struct failure_case {
     const char *label;
     const char *settings;
