@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "band_session.h"
 
@@ -142,6 +143,17 @@ TEST_F(LimitedBandSession, BandBeyondTheMemoryLimitFailsWithAMessage)
     // kl = 1, ku = 2999: 3000 x 3001 doubles, 72 MB, within int32 element counts.
     put("A", corner_matrix(3000));
     expect_failure("B = band(A)", "B", "Error: out of memory (band matrix: 72024000 bytes)");
+}
+
+TEST_F(LimitedBandSession, TallNarrowBandIsWalkedOnlyWhereItHoldsElements)
+{
+    // Four band elements in 2^31 - 1 rows: the put, its print and the
+    // count before CRS's refusal never visit the empty rows below them.
+    const int32_t rows = std::numeric_limits<int32_t>::max();
+    put("A", make_band<double>(2, rows, 2, 1, 0, [](int64_t i, int64_t j) {
+        return 1.0 + (double)i + 10.0 * (double)j;
+    }, 0.0));
+    expect_failure("X = CRS(A)", "X", "Error: out of memory (");
 }
 
 TEST_F(BandSession, ConversionsRefuseMatricesOfOtherFormats)

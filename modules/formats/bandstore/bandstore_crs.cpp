@@ -18,7 +18,8 @@ template <class T, class F> void each_stored(const velm_object *matrix, F &&visi
 {
     const band_storage *band = record_of(matrix);
     const T *values = static_cast<const T *>(band->values);
-    for (int64_t i = 0; i < rows_of(matrix); ++i) {
+    const int64_t rows = rows_reaching_band(rows_of(matrix), cols_of(matrix), band);
+    for (int64_t i = 0; i < rows; ++i) {
         const span s = band_columns_of_row(i, cols_of(matrix), band);
         for (int64_t j = s.first; j <= s.last; ++j) {
             const T &element = values[band_offset(i, j, band)];

@@ -160,7 +160,8 @@ int proc_to_crs(velm_object *source, velm_object *destination)
 int proc_pprint(FILE *stream, velm_object *object, int indent)
 {
     const band_storage *band = record_of(object);
-    for (int64_t i = 0; i < rows_of(object); ++i) {
+    const int64_t rows = rows_reaching_band(rows_of(object), cols_of(object), band);
+    for (int64_t i = 0; i < rows; ++i) {
         const span s = band_columns_of_row(i, cols_of(object), band);
         for (int64_t j = s.first; j <= s.last; ++j) {
             indent_by(stream, indent);

@@ -58,6 +58,12 @@ inline span band_columns_of_row(int64_t i, int64_t cols, const band_storage *b)
 {
     return {std::max<int64_t>(0, i - b->kl), std::min<int64_t>(cols - 1, i + b->ku)};
 }
+// Rows from cols + kl on hold no band element: a band far taller than it is
+// wide is walked only as far as its last non-empty row.
+inline int64_t rows_reaching_band(int64_t rows, int64_t cols, const band_storage *b)
+{
+    return std::min<int64_t>(rows, cols + b->kl);
+}
 // Position of element (i, j) in the values array.
 inline int64_t band_offset(int64_t i, int64_t j, const band_storage *b)
 {
