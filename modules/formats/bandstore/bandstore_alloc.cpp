@@ -1,6 +1,4 @@
-// Creation of band records, the layout limits and large work arrays.
-#include <sys/mman.h>
-
+// Creation of band records and the layout limits.
 #include <cstdlib>
 #include <cstring>
 
@@ -37,21 +35,6 @@ bool is_band_matrix(const velm_object *object)
 {
     return object->kind == VELM_KIND_MATRIX && velm_band_format_id >= 0 &&
            object->format_id == velm_band_format_id;
-}
-
-void *work_array(int64_t bytes, const char *what)
-{
-    constexpr int64_t huge_page = (int64_t)1 << 21;
-    if (bytes < 4 * huge_page) return velm_malloc(bytes, what);
-    const int64_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
-    if (!velm_memory_admit(rounded, what)) return nullptr;
-    void *p = aligned_alloc((size_t)huge_page, (size_t)rounded);
-    if (!p) {
-        velm::error("out of memory (%s: %lld bytes)", what, (long long)rounded);
-        return nullptr;
-    }
-    madvise(p, (size_t)rounded, MADV_HUGEPAGE); // advice only: failure changes nothing
-    return p;
 }
 
 } // namespace bandstore

@@ -24,7 +24,7 @@ bool make_factor_copy(const velm_object *A, factor_copy &copy)
     const int64_t count = layout_elements(cols_of(A), ldab, band->kl, band->ku);
     if (count < 0) return false;
     const int64_t size = velm_element_size(A->precision);
-    copy.values = work_array(count * size, "band factorisation");
+    copy.values = velm_malloc(count * size, "band factorisation");
     if (!copy.values) return false;
     copy.ldab = (int32_t)ldab;
     const char *from = static_cast<const char *>(band->values);

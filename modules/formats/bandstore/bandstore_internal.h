@@ -85,10 +85,4 @@ template <class R, class F> R for_precision(int precision, const char *unit, int
     return velm_elements::with_element_type(precision, fallback, fn);
 }
 
-// A large work array (the factorisation copy): admitted by the server's
-// memory policy, backed by huge pages where the system offers them so that
-// filling it costs few page faults. Release with free(). Null after the
-// policy's message.
-void *work_array(int64_t bytes, const char *what);
-
 } // namespace bandstore
