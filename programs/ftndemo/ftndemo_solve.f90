@@ -5,6 +5,11 @@ program ftndemo_solve
   use velm_client
   implicit none
 
+  interface
+    double precision function wtime()
+    end function
+  end interface
+
   integer, parameter :: n = 500, nnz = 3 * n - 2
   double precision :: val(nnz), b(n), x(n), t, r, sum
   integer :: col_idx(nnz), row_ptr(n + 1)

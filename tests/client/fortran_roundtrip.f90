@@ -6,87 +6,8 @@
 ! argument "crs" it also puts the compressed-row matrix "sf" (1-based
 ! indices) and gets it back.
 program fortran_roundtrip
+  use velm_client
   implicit none
-
-  interface
-    subroutine velm_init(ierr)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_finalize(ierr)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_exec(cmd, ierr)
-      character(len=*), intent(in) :: cmd
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_scalar(name, data, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: data(*)
-      integer, intent(in) :: prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_row_vector(name, data, n, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: data(*)
-      integer, intent(in) :: n, prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_column_vector(name, data, n, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: data(*)
-      integer, intent(in) :: n, prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_cubic_array(name, data, d1, d2, d3, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: data(*)
-      integer, intent(in) :: d1, d2, d3, prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_matrix(name, data, m, n, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: data(*)
-      integer, intent(in) :: m, n, prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_put_matrix_crs(name, val, m, n, nnz, row_ptr, col_idx, prec, ierr)
-      character(len=*), intent(in) :: name
-      type(*), intent(in) :: val(*)
-      integer, intent(in) :: m, n, nnz, row_ptr(*), col_idx(*), prec
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_matrix(name, data, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: data(*)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_matrix_crs(name, val, row_ptr, col_idx, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: val(*)
-      integer :: row_ptr(*), col_idx(*)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_scalar(name, data, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: data(*)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_row_vector(name, data, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: data(*)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_column_vector(name, data, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: data(*)
-      integer, intent(out) :: ierr
-    end subroutine
-    subroutine velm_get_cubic_array(name, data, ierr)
-      character(len=*), intent(in) :: name
-      type(*) :: data(*)
-      integer, intent(out) :: ierr
-    end subroutine
-  end interface
 
   ! Precision codes and their element sizes in bytes.
   integer, parameter :: precs(6) = [1, 2, 4, 8, 16, 32]
