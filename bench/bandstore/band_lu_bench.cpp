@@ -17,15 +17,8 @@
 #include "core/registry.h"
 #include "module_timing.h"
 #include "velm/band_record.h"
+#include "velm/lapack_dumb.h"
 #include "velm/velm.h"
-
-extern "C" {
-void dgbtrf_(const int *m, const int *n, const int *kl, const int *ku, double *ab,
-             const int *ldab, int *ipiv, int *info);
-void dgbtrs_(const char *trans, const int *n, const int *kl, const int *ku, const int *nrhs,
-             const double *ab, const int *ldab, const int *ipiv, double *b, const int *ldb,
-             int *info, size_t trans_length);
-}
 
 namespace {
 
@@ -60,11 +53,10 @@ bool direct_solve(const std::vector<double> &band, int n, double *x, double *ab,
         std::memset(column, 0, kl * sizeof(double));
         std::memcpy(column + kl, band.data() + j * ld, ld * sizeof(double));
     }
-    int info = 0, one = 1;
-    const int kl_ = kl, ku_ = ku, ldab_ = ldab;
-    dgbtrf_(&n, &n, &kl_, &ku_, ab, &ldab_, ipiv, &info);
+    int info = 0;
+    call_dgbtrf(n, n, kl, ku, ab, ldab, ipiv, &info);
     if (info != 0) return false;
-    dgbtrs_("N", &n, &kl_, &ku_, &one, ab, &ldab_, ipiv, x, &n, &info, 1);
+    call_dgbtrs('N', n, kl, ku, 1, ab, ldab, ipiv, x, n, &info);
     return info == 0;
 }
 

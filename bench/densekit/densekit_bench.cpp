@@ -21,29 +21,15 @@
 
 #include "core/registry.h"
 #include "core/vector_cache.h"
+#include "loopback.h"
+#include "velm/lapack_dumb.h"
 #include "velm/velm.h"
 #include "velm_test_server.h"
 
-extern "C" {
-void dgetrf_(const int32_t *m, const int32_t *n, double *a, const int32_t *lda, int32_t *ipiv,
-             int32_t *info);
-void dgetrs_(const char *trans, const int32_t *n, const int32_t *nrhs, const double *a,
-             const int32_t *lda, const int32_t *ipiv, double *b, const int32_t *ldb, int32_t *info,
-             size_t trans_length);
-void dgesvd_(const char *jobu, const char *jobvt, const int32_t *m, const int32_t *n, double *a,
-             const int32_t *lda, double *s, double *u, const int32_t *ldu, double *vt,
-             const int32_t *ldvt, double *work, const int32_t *lwork, int32_t *info,
-             size_t jobu_length, size_t jobvt_length);
-}
-
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point t0)
-{
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
+using velmbench::clock_type;
+using velmbench::seconds_since;
 
 double process_cpu_seconds()
 {
@@ -170,7 +156,7 @@ Span module_solve(const module_impl &impl, velm_object *a, const std::vector<dou
 Span lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
                     std::vector<double> *x)
 {
-    const int32_t n = (int32_t)b.size(), one = 1;
+    const int32_t n = (int32_t)b.size();
     *x = b;
     const Stopwatch watch;
     double *lu = static_cast<double *>(malloc(a.size() * 8));
@@ -178,8 +164,8 @@ Span lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
     if (!lu) fail("out of memory");
     memcpy(lu, a.data(), a.size() * 8);
     int32_t info = 0;
-    dgetrf_(&n, &n, lu, &n, pivots.data(), &info);
-    if (info == 0) dgetrs_("N", &n, &one, lu, &n, pivots.data(), x->data(), &n, &info, 1);
+    call_dgetrf(n, n, lu, n, pivots.data(), &info);
+    if (info == 0) call_dgetrs('N', n, 1, lu, n, pivots.data(), x->data(), n, &info);
     free(lu);
     const Span t = watch.stop();
     if (info != 0) fail("dgetrf/dgetrs failed");
@@ -203,14 +189,15 @@ Span lapack_svd(const std::vector<double> &a, int32_t n)
 {
     const Stopwatch watch;
     std::vector<double> copy(a), s((size_t)n), u((size_t)n * n), vt((size_t)n * n);
-    int32_t info = 0, query = -1;
+    int32_t info = 0;
+    const int32_t query = -1;
     double size = 0;
-    dgesvd_("A", "A", &n, &n, copy.data(), &n, s.data(), u.data(), &n, vt.data(), &n, &size, &query,
-            &info, 1, 1);
+    call_dgesvd('A', 'A', n, n, copy.data(), n, s.data(), u.data(), n, vt.data(), n, &size, query,
+                &info);
     const int32_t lwork = (int32_t)size;
     std::vector<double> work((size_t)lwork);
-    dgesvd_("A", "A", &n, &n, copy.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(),
-            &lwork, &info, 1, 1);
+    call_dgesvd('A', 'A', n, n, copy.data(), n, s.data(), u.data(), n, vt.data(), n, work.data(),
+                lwork, &info);
     const Span t = watch.stop();
     if (info != 0) fail("dgesvd failed");
     return t;
