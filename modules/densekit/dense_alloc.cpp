@@ -14,8 +14,8 @@ extern "C" VELM_EXPORT dense_storage *velm_dense_allocate(int precision, int32_t
         if (record) record->values = nullptr;
         return record;
     }
+    // The element array is admitted by the memory policy inside allocate.
     const int64_t count = velm_dense::element_count(precision, rows, cols);
-    if (count < 0 || !velm_memory_admit(count * velm_element_size(precision), "dense matrix"))
-        return nullptr;
+    if (count < 0) return nullptr;
     return velm_dense::allocate(precision, count, false).storage;
 }
