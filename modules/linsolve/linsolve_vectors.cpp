@@ -47,7 +47,8 @@ void store(velm_object *v, const work_vector &w)
         std::memcpy(values_of(v), w.values(), sizeof(double) * v->u.vector.length);
 }
 
-// v := s v, as second := s first + 0.
+// v := s v, as second := s first + 0; a new work vector already holds
+// the zeros.
 int scale(velm_object *s, velm_object *v)
 {
     if (!is_double_scalar(s) || !is_double_column(v)) return -1;
@@ -55,7 +56,6 @@ int scale(velm_object *s, velm_object *v)
     work_vector first(n), second(n);
     if (!first.ok() || !second.ok()) return -1;
     load(first, v);
-    lis_vector_set_all(0.0, second.get());
     lis_vector_axpy(s->u.scalar.d, first.get(), second.get());
     store(v, second);
     return 0;
