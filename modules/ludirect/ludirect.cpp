@@ -61,7 +61,8 @@ velm_object *work_copy(const velm_object *A)
     const char *format = velm_find_format_name(A->format_id);
     const int64_t n = A->u.matrix.rows;
     if (A->format_id == dense_id) {
-        // The dense format's copy does not ask the memory policy itself.
+        // Asked here so that a refusal names ludirect; the dense format's
+        // copy then passes the memory policy as well.
         if (!velm_memory_admit(n * n * int64_t(sizeof(double)), who))
             return nullptr;
         return velm_object_duplicate(A, 1);
