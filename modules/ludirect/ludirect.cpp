@@ -29,29 +29,30 @@ bool refused(const velm_object *A, const velm_object *b)
     return velm_systems::refused_kinds(who, A, b) || velm_systems::refused_shape(who, A, b);
 }
 
-// D, a compressed-row copy of order n, becomes the dense matrix whose
-// column-major elements are W: a column given twice in a row keeps its
-// later value. D's compressed-row arrays are released; D then belongs to
-// the dense format like any other dense matrix.
-bool make_dense(velm_object *D, double *W, int dense_id)
+// W, zeroed and column-major, receives the entries of the compressed-row
+// matrix A of order n: a column given twice in a row keeps its later value.
+void scatter(const velm_object *A, double *W)
 {
-    auto *dense = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    if (!dense)
-        return false;
-    auto *crs = static_cast<crs_record *>(D->u.matrix.storage);
-    const int64_t n = D->u.matrix.rows;
+    const auto *crs = static_cast<const crs_record *>(A->u.matrix.storage);
+    const int64_t n = A->u.matrix.rows;
     const auto *values = static_cast<const double *>(crs->values);
     for (int64_t i = 0; i < n; ++i)
         for (int64_t k = crs->row_ptr[i]; k < crs->row_ptr[i + 1]; ++k)
             W[i + n * crs->col_idx[k]] = values[k];
-    free(crs->values);
-    free(crs->col_idx);
-    free(crs->row_ptr);
-    free(crs);
+}
+
+// A dense matrix of order n over the elements W, which it then owns.
+velm_object *dense_over(double *W, int32_t n, int dense_id)
+{
+    auto *dense = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
+    velm_object *D = dense ? velm_object_new_matrix(VELM_PREC_DOUBLE, dense_id, n, n) : nullptr;
+    if (!D) {
+        free(dense);
+        return nullptr;
+    }
     dense->values = W;
     D->u.matrix.storage = dense;
-    D->format_id = dense_id;
-    return true;
+    return D;
 }
 
 // A dense work copy of A, or null (after a message where there is one).
@@ -78,12 +79,10 @@ velm_object *work_copy(const velm_object *A)
     auto *W = static_cast<double *>(velm_calloc(n * n, int64_t(sizeof(double)), who));
     if (!W)
         return nullptr;
-    velm_object *D = velm_object_duplicate(A, 1);
-    if (!D || !make_dense(D, W, dense_id)) {
+    scatter(A, W);
+    velm_object *D = dense_over(W, int32_t(n), dense_id);
+    if (!D)
         free(W);
-        velm_object_free(D);
-        return nullptr;
-    }
     return D;
 }
 
