@@ -22,9 +22,8 @@ struct settings {
     int option(int position) const { return options[position - 1]; }
 };
 
-// The library's defaults with LIS_OPTIONS applied and the server variables
-// read once; set by init_linsolve, never changed afterwards.
-const settings &startup_settings();
+// Sets the start-up settings once, from init_linsolve: the library's
+// defaults with LIS_OPTIONS applied and the server variables read once.
 void initialise_settings();
 
 // Reads lis_options and lis_params into s, creating each variable from s

@@ -36,11 +36,6 @@ template <class T, size_t N> bool load(const char *name, int precision, std::arr
 
 } // namespace
 
-const settings &startup_settings()
-{
-    return startup;
-}
-
 void initialise_settings()
 {
     startup = settings{};
