@@ -19,16 +19,6 @@ template <class T> T read(const std::string &bytes, size_t k)
     return x;
 }
 
-size_t size_of(int precision)
-{
-    switch (precision) {
-    case F: case I: return 4;
-    case D: case C: case L: return 8;
-    case Z: return 16;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 std::string encode(int precision, const Values &x)
@@ -47,7 +37,7 @@ std::string encode(int precision, const Values &x)
 
 Values decode(int precision, const std::string &bytes)
 {
-    const size_t size = size_of(precision);
+    const size_t size = (size_t)velmtest::element_size(precision);
     Values x(size ? bytes.size() / size : 0);
     for (size_t k = 0; k < x.size(); ++k) switch (precision) {
         case F: x[k] = read<float>(bytes, k); break;
@@ -154,26 +144,18 @@ void DensekitSession::put_vector(const std::string &name, int precision, const V
 Matrix DensekitSession::dense(const std::string &name)
 {
     Matrix m;
-    velmtest::Connection &c = *conn;
-    EXPECT_EQ(c.request("<" + name + "\n"), "200 OK\n") << name;
-    c.send_ack();
-    int32_t header[8] = {};
-    c.recv_bytes(header, sizeof header);
-    EXPECT_EQ(header[0], kMatrix) << name;
-    if (header[0] != kMatrix) {
+    velmtest::Connection::Value v;
+    const std::string reply = conn->get_dense(name, &v);
+    EXPECT_EQ(reply, "200 OK\n") << name;
+    if (reply != "200 OK\n") {
         reconnect();
         return m;
     }
-    m.precision = header[1];
-    m.format_id = header[2];
-    c.send_ack();
-    c.recv_bytes(&m.rows, 4);
-    c.send_ack();
-    c.recv_bytes(&m.cols, 4);
-    c.send_ack();
-    std::string bytes((size_t)m.rows * m.cols * size_of(m.precision), '\0');
-    c.recv_bytes(bytes.data(), bytes.size());
-    m.values = decode(m.precision, bytes);
+    m.precision = v.precision;
+    m.format_id = v.format_id;
+    m.rows = v.dims[0];
+    m.cols = v.dims[1];
+    m.values = decode(m.precision, v.bytes);
     return m;
 }
 

@@ -38,30 +38,6 @@ Value matrix(int precision, int format_id, int32_t rows, int32_t cols)
     return v;
 }
 
-// A matrix get, which the fixture's get leaves to the caller: header, rows,
-// cols, then the dense format's element array.
-std::string get_dense(Connection &c, const std::string &name, Value *v)
-{
-    std::string r = c.request("<" + name + "\n");
-    if (!r.starts_with("200")) return r;
-    c.send_ack();
-    int32_t header[8];
-    if (!c.recv_bytes(header, sizeof header)) return "closed";
-    v->kind = header[0];
-    v->precision = header[1];
-    v->format_id = header[2];
-    v->dims.assign(2, 0);
-    c.send_ack();
-    c.recv_bytes(&v->dims[0], 4);
-    c.send_ack();
-    c.recv_bytes(&v->dims[1], 4);
-    c.send_ack();
-    v->bytes.assign((size_t)v->dims[0] * (size_t)v->dims[1] * (size_t)element_size(v->precision),
-                    '\0');
-    if (!c.recv_bytes(v->bytes.data(), v->bytes.size())) return "closed";
-    return r;
-}
-
 size_t position(const std::string &text, const std::string &needle)
 {
     return text.find(needle);
@@ -112,7 +88,7 @@ TEST_F(DefaultModules, DenseMatricesRoundTripInEveryPrecision)
         const Value sent = matrix(precision, 0, 3, 2);
         ASSERT_EQ(c.put("m", sent), "200 OK\n") << precision;
         Value got;
-        ASSERT_EQ(get_dense(c, "m", &got), "200 OK\n");
+        ASSERT_EQ(c.get_dense("m", &got), "200 OK\n");
         EXPECT_EQ(got.kind, 16);
         EXPECT_EQ(got.precision, precision);
         EXPECT_EQ(got.format_id, 0);
@@ -154,7 +130,7 @@ TEST_F(DefaultModules, EmptyDenseMatrixRoundTrips)
     c.handshake();
     ASSERT_EQ(c.put("e", matrix(2, 0, 0, 3)), "200 OK\n");
     Value got;
-    ASSERT_EQ(get_dense(c, "e", &got), "200 OK\n");
+    ASSERT_EQ(c.get_dense("e", &got), "200 OK\n");
     EXPECT_EQ(got.dims, (std::vector<int32_t>{0, 3}));
 }
 
@@ -276,7 +252,7 @@ TEST_F(DefaultModules, DenseArithmeticThroughTheLanguage)
     ASSERT_EQ(c.put("A", a), "200 OK\n");
     ASSERT_EQ(c.exec("B = -A' * A + 2 * A"), "200 OK\n");
     Value b;
-    ASSERT_EQ(get_dense(c, "B", &b), "200 OK\n");
+    ASSERT_EQ(c.get_dense("B", &b), "200 OK\n");
     ASSERT_EQ(b.dims, (std::vector<int32_t>{2, 2}));
     double got[4];
     memcpy(got, b.bytes.data(), sizeof got);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace crstest {
 
@@ -118,18 +119,12 @@ std::string get_crs(velmtest::Connection &c, const std::string &name, Crs *m, in
 std::string get_dense(velmtest::Connection &c, const std::string &name, int32_t *rows,
                       int32_t *cols, std::string *bytes)
 {
-    const std::string r = c.request("<" + name + "\n");
-    if (r.compare(0, 3, "200") != 0) return r;
-    c.send_ack();
-    int32_t header[8];
-    if (!c.recv_bytes(header, sizeof header) || header[0] != 16) return "not a matrix";
-    c.send_ack();
-    *rows = static_cast<int32_t>(recv_size(c, 4));
-    c.send_ack();
-    *cols = static_cast<int32_t>(recv_size(c, 4));
-    c.send_ack();
-    bytes->assign((size_t)*rows * *cols * element_size(header[1]), '\0');
-    c.recv_bytes(bytes->data(), bytes->size());
+    velmtest::Connection::Value v;
+    const std::string r = c.get_dense(name, &v);
+    if (!r.starts_with("200")) return r;
+    *rows = v.dims[0];
+    *cols = v.dims[1];
+    *bytes = std::move(v.bytes);
     return r;
 }
 

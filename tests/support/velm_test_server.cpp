@@ -370,6 +370,23 @@ std::string Connection::get(const std::string &name, Value *v)
     return r;
 }
 
+std::string Connection::get_dense(const std::string &name, Value *v)
+{
+    const std::string r = get(name, v);
+    if (!r.starts_with("200")) return r;
+    if (v->kind != 16) return "not a matrix";
+    // get stopped after the header and its acknowledgement.
+    v->dims.assign(2, 0);
+    recv_bytes(&v->dims[0], 4);
+    send_ack();
+    recv_bytes(&v->dims[1], 4);
+    send_ack();
+    v->bytes.assign((size_t)v->dims[0] * (size_t)v->dims[1] * (size_t)element_size(v->precision),
+                    '\0');
+    if (!recv_bytes(v->bytes.data(), v->bytes.size())) return "closed";
+    return r;
+}
+
 Connection::Value scalar_double(double x)
 {
     Connection::Value v;

@@ -105,6 +105,11 @@ public:
     std::string put(const std::string &name, const Value &v);
     // The reply; v filled when it is "200 OK\n".
     std::string get(const std::string &name, Value *v);
+    // A get of a matrix in the dense format: the header's fields in v, dims
+    // {rows, cols} and the column-major element bytes. The reply; "not a
+    // matrix" when a value of another kind came (read whole, so the
+    // connection stays in step), "closed" when the connection ended.
+    std::string get_dense(const std::string &name, Value *v);
 
 private:
     int fd_ = -1;
