@@ -124,35 +124,21 @@ TEST_F(BandClient, FailedSolvePrintsNan)
     std::remove(path.c_str());
 }
 
-struct CommandLine {
-    const char *label;
-    std::vector<std::string> args;
-    const char *out; // "usage" for the usage line
-};
-void PrintTo(const CommandLine &c, std::ostream *os) { *os << c.label; }
-
-class BandClientCommandLine : public testing::TestWithParam<CommandLine> {};
+class BandClientCommandLine : public testing::TestWithParam<RefusedCommandLine> {};
 
 TEST_P(BandClientCommandLine, RefusedBeforeConnecting)
 {
-    no_server_home();
-    const ProgramResult r = run_program(BANDCLIENT, GetParam().args);
-    EXPECT_EQ(r.exit_status, 255);
-    const std::string expected =
-        std::string(GetParam().out) == "usage"
-            ? std::string("Usage: ") + BANDCLIENT + " [-c] [-m] [-r nrhs] filename.mtx\n"
-            : GetParam().out;
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
+    expect_refused_before_connecting(BANDCLIENT, "[-c] [-m] [-r nrhs] filename.mtx", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BandClientCommandLine,
-    testing::Values(CommandLine{"no_file", {}, "usage"},
-                    CommandLine{"unknown", {"-b", "a.mtx"}, "usage"},
-                    CommandLine{"missing_count", {"-m", "-r"}, "usage"},
-                    CommandLine{"count_not_a_number", {"-r", "1x", "a.mtx"}, "usage"},
-                    CommandLine{"zero_count", {"-r", "0", "no_such.mtx"}, "Error: nrhs <= 0\n"}),
+    testing::Values(RefusedCommandLine{"no_file", {}, "usage"},
+                    RefusedCommandLine{"unknown", {"-b", "a.mtx"}, "usage"},
+                    RefusedCommandLine{"missing_count", {"-m", "-r"}, "usage"},
+                    RefusedCommandLine{"count_not_a_number", {"-r", "1x", "a.mtx"}, "usage"},
+                    RefusedCommandLine{
+                        "zero_count", {"-r", "0", "no_such.mtx"}, "Error: nrhs <= 0\n"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 class BandCheck : public BandClient {};

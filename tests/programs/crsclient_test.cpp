@@ -185,39 +185,26 @@ TEST_F(CrsClient, FailedSolvePrintsNan)
     EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
 }
 
-struct CommandLine {
-    const char *label;
-    std::vector<std::string> args;
-    const char *out; // "usage" for the usage line
-};
-void PrintTo(const CommandLine &c, std::ostream *os) { *os << c.label; }
-
-class CrsClientCommandLine : public testing::TestWithParam<CommandLine> {};
+class CrsClientCommandLine : public testing::TestWithParam<RefusedCommandLine> {};
 
 // No server runs: a program that tried to connect would say so.
 TEST_P(CrsClientCommandLine, RefusedBeforeConnecting)
 {
-    no_server_home();
-    const ProgramResult r = run_program(CRSCLIENT, GetParam().args);
-    EXPECT_EQ(r.exit_status, 255);
-    const std::string expected =
-        std::string(GetParam().out) == "usage"
-            ? std::string("Usage: ") + CRSCLIENT + " [-b] [-C] [-m] [-r nrhs] filename.mtx\n"
-            : GetParam().out;
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
+    expect_refused_before_connecting(CRSCLIENT, "[-b] [-C] [-m] [-r nrhs] filename.mtx",
+                                     GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CrsClientCommandLine,
-    testing::Values(CommandLine{"no_file", {}, "usage"},
-                    CommandLine{"only_options", {"-b", "-m"}, "usage"},
-                    CommandLine{"unknown", {"-c", "a.mtx"}, "usage"},
-                    CommandLine{"missing_count", {"-r"}, "usage"},
-                    CommandLine{"count_not_a_number", {"-r", "two", "a.mtx"}, "usage"},
-                    // The file does not exist: it is not opened.
-                    CommandLine{"zero_count", {"-r", "0", "no_such.mtx"}, "Error: nrhs <= 0\n"},
-                    CommandLine{"negative_count", {"-r", "-3", "no_such.mtx"}, "Error: nrhs <= 0\n"}),
+    testing::Values(
+        RefusedCommandLine{"no_file", {}, "usage"},
+        RefusedCommandLine{"only_options", {"-b", "-m"}, "usage"},
+        RefusedCommandLine{"unknown", {"-c", "a.mtx"}, "usage"},
+        RefusedCommandLine{"missing_count", {"-r"}, "usage"},
+        RefusedCommandLine{"count_not_a_number", {"-r", "two", "a.mtx"}, "usage"},
+        // The file does not exist: it is not opened.
+        RefusedCommandLine{"zero_count", {"-r", "0", "no_such.mtx"}, "Error: nrhs <= 0\n"},
+        RefusedCommandLine{"negative_count", {"-r", "-3", "no_such.mtx"}, "Error: nrhs <= 0\n"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(CrsClientAlone, NoServerGivesTheLibrarysErrorAndAFailure)

@@ -141,36 +141,24 @@ TEST_F(HiprecClient, NegativeLimitIsSentAsItIs)
     EXPECT_EQ(get_doubles("p"), std::vector<double>({64.0}));
 }
 
-struct OptionError {
-    const char *label;
-    std::vector<std::string> args;
-    const char *out;  // "usage" for the usage line
-};
-void PrintTo(const OptionError &e, std::ostream *os) { *os << e.label; }
-
-class HiprecClientOptions : public testing::TestWithParam<OptionError> {};
+class HiprecClientOptions : public testing::TestWithParam<RefusedCommandLine> {};
 
 // No server runs: a program that tried to connect would say so.
 TEST_P(HiprecClientOptions, RefusedBeforeConnecting)
 {
-    no_server_home();
-    const ProgramResult r = run_program(HIPREC_CLIENT, GetParam().args);
-    EXPECT_EQ(r.exit_status, 255);
-    const std::string expected =
-        std::string(GetParam().out) == "usage"
-            ? std::string("Usage: ") + HIPREC_CLIENT + " [-C] [-H] [-I maxiter] [-P prec] filename.mtx\n"
-            : GetParam().out;
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
+    expect_refused_before_connecting(HIPREC_CLIENT, "[-C] [-H] [-I maxiter] [-P prec] filename.mtx",
+                                     GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, HiprecClientOptions,
-    testing::Values(OptionError{"no_file", {}, "usage"}, OptionError{"unknown", {"-x", "a.mtx"}, "usage"},
-                    OptionError{"missing_value", {"-I"}, "usage"},
-                    OptionError{"not_a_number", {"-P", "many", "a.mtx"}, "usage"},
-                    OptionError{"zero_maxiter", {"-I", "0", "a.mtx"}, "Error: maxiter == 0\n"},
-                    OptionError{"zero_prec", {"-P", "0", "a.mtx"}, "Error: prec == 0\n"}),
+    testing::Values(RefusedCommandLine{"no_file", {}, "usage"},
+                    RefusedCommandLine{"unknown", {"-x", "a.mtx"}, "usage"},
+                    RefusedCommandLine{"missing_value", {"-I"}, "usage"},
+                    RefusedCommandLine{"not_a_number", {"-P", "many", "a.mtx"}, "usage"},
+                    RefusedCommandLine{
+                        "zero_maxiter", {"-I", "0", "a.mtx"}, "Error: maxiter == 0\n"},
+                    RefusedCommandLine{"zero_prec", {"-P", "0", "a.mtx"}, "Error: prec == 0\n"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // Settings of the wrong shape are ignored for the defaults; values the kit

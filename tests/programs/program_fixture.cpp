@@ -61,6 +61,24 @@ void no_server_home()
     setenv("VELM_DEBUG", "0", 1);
 }
 
+void PrintTo(const RefusedCommandLine &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+void expect_refused_before_connecting(const char *program, const std::string &usage,
+                                      const RefusedCommandLine &c)
+{
+    no_server_home();
+    const ProgramResult r = run_program(program, c.args);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::string expected = std::string(c.out) == "usage"
+                                     ? std::string("Usage: ") + program + " " + usage + "\n"
+                                     : c.out;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
 void ProgramsOnServer::SetUp()
 {
     ASSERT_TRUE(server_.started()) << server_.err();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ int residual_lines(const std::string &out);
 
 // Points USERPROFILE at an empty directory: no server can be found there.
 void no_server_home();
+
+// A command line a client program refuses before it connects: exit status
+// 255, out on standard output and nothing on standard error.
+struct RefusedCommandLine {
+    const char *label;
+    std::vector<std::string> args;
+    const char *out; // "usage" for the usage line
+};
+void PrintTo(const RefusedCommandLine &c, std::ostream *os);
+// Runs program with c's arguments where no server can be found (a program
+// that tried to connect would say so) and checks what it printed; usage is
+// the usage line's text after the program's name.
+void expect_refused_before_connecting(const char *program, const std::string &usage,
+                                      const RefusedCommandLine &c);
 
 class ProgramsOnServer : public testing::Test {
 protected:
