@@ -1,0 +1,10 @@
+// The thread count of the compute kernels: VELM_THREADS when it is set to a
+// positive number, else the CPUs this process may run on.
+#pragma once
+
+namespace velm {
+
+// Read once, on first use; at least 1.
+int compute_threads();
+
+}  // namespace velm
