@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/request_loop.h"
 #include "core/session.h"
 #include "core/transfer.h"
