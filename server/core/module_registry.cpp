@@ -123,6 +123,7 @@ void copy_function_rows(module_entry &m, const function_entry *rows, bool proced
         bool ok = parse_signature(text, &r.sig) == 0 &&
                   (procedures ? r.sig.result_kind == 0 : r.sig.result_kind != 0);
         if (!ok) {
+            // Not the shared error line: that would cut a long signature text.
             fprintf(stderr, "Error: illegal signature in %s: %s\n", m.name.c_str(), text);
             free(r.sig.params);
             continue;
