@@ -20,8 +20,8 @@ std::string matrix(const std::string &name)
 }
 
 #define REQUIRE_MATRICES()                                                                         \
-    ASSERT_TRUE(std::filesystem::is_directory(VELM_MATRIX_DIR)) << "no Matrix Market folder at "   \
-                                                                << VELM_MATRIX_DIR
+    ASSERT_TRUE(std::filesystem::is_directory(VELM_MATRIX_DIR))                                    \
+        << "no Matrix Market folder at " << VELM_MATRIX_DIR
 
 ProgramResult mtxbench(const std::vector<std::string> &args)
 {

@@ -17,8 +17,8 @@ namespace progtest {
 // A file of the Matrix Market folder.
 std::string matrix(const std::string &name);
 
-#define REQUIRE_MATRIX(var, name)                                                  \
-    const std::string var = progtest::matrix(name);                                \
+#define REQUIRE_MATRIX(var, name)                                                                  \
+    const std::string var = progtest::matrix(name);                                                \
     ASSERT_TRUE(std::filesystem::is_regular_file(var)) << var << " is absent"
 
 std::vector<std::string> lines_of(const std::string &text);

@@ -24,7 +24,7 @@ fs::path matrix_dir()
     return VELM_MATRIX_DIR;
 }
 
-#define REQUIRE_MATRICES() \
+#define REQUIRE_MATRICES()                                                                         \
     ASSERT_TRUE(fs::is_directory(matrix_dir())) << "no Matrix Market folder at " << matrix_dir()
 
 ProgramResult cgstandalone(std::vector<std::string> args)
