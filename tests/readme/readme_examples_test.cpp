@@ -146,7 +146,7 @@ void check_get(Connection &c, const std::string &name, const Expected &want)
     ASSERT_TRUE(reply == "200 OK\n" || reply == "not a matrix") << name << ": " << reply;
     EXPECT_EQ(v.kind, want.kind) << name;
     EXPECT_EQ(v.precision, want.precision) << name;
-    const int32_t rows = v.kind == 16 ? v.dims[0] : v.kind == 4 ? v.dims[0] : 1;
+    const int32_t rows = v.kind == 16 || v.kind == 4 ? v.dims[0] : 1;
     const int32_t cols = v.kind == 16 ? v.dims[1] : v.kind == 8 ? v.dims[0] : 1;
     ASSERT_EQ(rows, want.rows) << name;
     ASSERT_EQ(cols, want.cols) << name;
