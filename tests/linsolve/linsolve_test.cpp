@@ -77,9 +77,7 @@ std::vector<double> sample_rhs(size_t n, double phase = 0.0)
 // A matrix of the collection, or nothing (rows == 0) without the folder.
 Crs collection(const std::string &name)
 {
-    const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) return {};
-    return read_matrix_market(dir + "/" + name);
+    return read_matrix_market(velmtest::matrix_dir() + "/" + name);
 }
 
 // [[4 1] [1 3]]
@@ -245,7 +243,6 @@ TEST_P(LinsolveSolvers, MatchTheDirectSolutionAndLeaveTheMatrixAlone)
 {
     const auto &[c, form] = GetParam();
     const Crs A = collection(c.matrix);
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows;
     const std::vector<double> b = sample_rhs(n);
     const std::vector<double> exact = direct_solve(dense_of<double>(A), b);
@@ -305,7 +302,6 @@ TEST_F(Linsolve, ReportLinesFollowASuccessfulSolve)
 TEST_F(Linsolve, EveryColumnOfAMatrixRightHandSide)
 {
     const Crs A = collection("cage5.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows, m = 3;
     std::vector<double> B;
     for (size_t j = 0; j < m; ++j) {
@@ -336,7 +332,6 @@ TEST_F(Linsolve, EveryColumnOfAMatrixRightHandSide)
 TEST_F(Linsolve, DivisionSolvesWithTheTransposedLeftOperand)
 {
     const Crs A = collection("cage5.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows;
     const std::vector<double> b = sample_rhs(n), c = sample_rhs(n, 1.0);
     const std::vector<double> xb = direct_solve(dense_of<double>(A), b);
@@ -374,7 +369,6 @@ TEST_F(Linsolve, DivisionSolvesWithTheTransposedLeftOperand)
 TEST_F(Linsolve, IterationLimitKeepsItsStatusAndHistory)
 {
     const Crs A = collection("494_bus.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     put("A", A);
     put_value("b", velmtest::vector_double(sample_rhs((size_t)A.rows)));
     exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; lis_options[LIS_OPTIONS_MAXITER] = 9; "

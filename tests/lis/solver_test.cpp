@@ -65,7 +65,7 @@ TEST_P(Converges, ToTheToleranceAndTheDirectSolution)
 {
     const convergence_case &c = GetParam();
     const reference_system *s = reference(c.matrix);
-    if (!s) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
+    ASSERT_NE(s, nullptr) << c.matrix << " is empty";
     crs_matrix A = s->A;
     const solve_result r = solve(A, s->b, std::string(c.options) + " -tol 1e-10 -print mem");
     ASSERT_EQ(r.code, LIS_SUCCESS);

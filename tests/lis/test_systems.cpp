@@ -40,7 +40,6 @@ crs_matrix read_matrix(const std::string &name)
 {
     crs_matrix A;
     const std::string path = matrix_folder() + "/" + name;
-    if (!std::filesystem::exists(path)) return A;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) throw std::runtime_error("cannot open " + path);
     mm_header h{};

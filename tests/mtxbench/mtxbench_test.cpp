@@ -20,10 +20,8 @@ std::string matrix(const std::string &name)
 }
 
 #define REQUIRE_MATRICES()                                                                         \
-    do {                                                                                           \
-        if (!std::filesystem::exists(VELM_MATRIX_DIR))                                             \
-            GTEST_SKIP() << "no Matrix Market folder at " << VELM_MATRIX_DIR;                      \
-    } while (0)
+    ASSERT_TRUE(std::filesystem::is_directory(VELM_MATRIX_DIR))                                    \
+        << "no Matrix Market folder at " << VELM_MATRIX_DIR
 
 ProgramResult mtxbench(const std::vector<std::string> &args)
 {

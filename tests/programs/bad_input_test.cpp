@@ -15,7 +15,7 @@ std::vector<std::string> bad_files()
 {
     std::vector<std::string> files;
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty() || !fs::is_directory(dir + "/bad")) return files;
+    if (!fs::is_directory(dir + "/bad")) return files;
     for (const auto &entry : fs::directory_iterator(dir + "/bad")) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -25,7 +25,7 @@ std::vector<std::string> bad_files()
 TEST(BadInput, MalformedFilesAreRefusedWithTheReadersMessage)
 {
     const std::vector<std::string> files = bad_files();
-    if (files.empty()) GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)";
+    ASSERT_FALSE(files.empty()) << "no malformed files under " << velmtest::matrix_dir() << "/bad";
     no_server_home();
     for (const char *program : kPrograms)
         for (const std::string &file : files) {

@@ -14,9 +14,7 @@ namespace progtest {
 
 std::string matrix(const std::string &name)
 {
-    const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) return {};
-    return dir + "/" + name;
+    return velmtest::matrix_dir() + "/" + name;
 }
 
 std::vector<std::string> lines_of(const std::string &text)

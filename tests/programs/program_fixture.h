@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,13 +14,12 @@
 
 namespace progtest {
 
-// A file of the Matrix Market collection; empty when the collection is absent.
+// A file of the Matrix Market folder.
 std::string matrix(const std::string &name);
 
-#define REQUIRE_MATRIX(var, name)                                                  \
-    const std::string var = progtest::matrix(name);                                \
-    if (var.empty())                                                               \
-    GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)"
+#define REQUIRE_MATRIX(var, name)                                                                  \
+    const std::string var = progtest::matrix(name);                                                \
+    ASSERT_TRUE(std::filesystem::is_regular_file(var)) << var << " is absent"
 
 std::vector<std::string> lines_of(const std::string &text);
 
