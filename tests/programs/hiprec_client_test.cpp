@@ -65,7 +65,7 @@ TEST_F(HiprecClient, IterationLimitIsHonouredAndAnUnconvergedSolveAssignsNothing
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[6].rfind("5\t", 0), 0u);
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_NE(server_.err().find("widesolve: no convergence within 5 iterations"),
               std::string::npos)
         << server_.err();
@@ -110,7 +110,7 @@ TEST_P(HiprecClientRefusals, ModuleRefusesWithAMessage)
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), "Error: failed to get residual history") << r.err;
     EXPECT_NE(server_.err().find(GetParam().server_error), std::string::npos) << server_.err();
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_TRUE(server_.running());
 }
 
@@ -131,7 +131,7 @@ TEST_F(HiprecClient, NegativeLimitIsSentAsItIs)
     const size_t prefer = out.find("exec: \"prefer widesolve\" completed.");
     const size_t prec = out.find("exec: \"mp_options[MP_OPTIONS_PREC] = 64\" completed.");
     const size_t maxiter = out.find("exec: \"mp_options[MP_OPTIONS_MAXITER] = -5\" completed.");
-    const size_t solve = out.find("exec: \"x = A \\ b\"");
+    const size_t solve = out.find("exec: \"x = 0; x = A \\ b\"");
     ASSERT_NE(solve, std::string::npos) << out;
     EXPECT_LT(prefer, prec);
     EXPECT_LT(prec, maxiter);
@@ -183,7 +183,7 @@ TEST_F(HiprecClient, ModuleRefusesWhatItCannotSolve)
     EXPECT_NE(server_.err().find("widesolve: the matrix holds a value that is not finite"),
               std::string::npos)
         << server_.err();
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_TRUE(server_.running());
 }
 
