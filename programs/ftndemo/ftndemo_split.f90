@@ -42,8 +42,7 @@ program ftndemo_split
   ! A get cannot be bounded here: the parts first hold empty compressed-row
   ! matrices, which the get refuses, so a failed split cannot leave a larger
   ! part of an earlier client to be written past the end of the array.
-  call velm_exec('L = zeros(2, 2); D = L; U = L', ierr)
-  call velm_exec('split(A, L, D, U)', ierr)
+  call velm_exec('L = zeros(2, 2); D = L; U = L; split(A, L, D, U)', ierr)
   do k = 1, size(parts)
     call velm_get_matrix(parts(k), a, ierr)
     call print_matrix(parts(k), a, n, n)
