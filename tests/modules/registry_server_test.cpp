@@ -320,7 +320,10 @@ TEST_P(ModulePath, DirectoriesListedTwiceKeepTheFirstRegistration)
 INSTANTIATE_TEST_SUITE_P(
     Formats, ModulePath,
     testing::Values(
-        TwiceListed{"dense", dense_name, "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}", {"c"}},
+        TwiceListed{"dense", dense_name,
+                    "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}; D = {2.0, 0.0; 0.0, 4.0}; "
+                    "x = D \\ {2.0, 4.0}",
+                    {"c", "x"}},
         TwiceListed{"band", "VELM:Band",
                     "E = eye(3) * 2.0; B = band(E); C = CRS(B); y = B * {1.0, 2.0, 3.0}; "
                     "z = C * {1.0, 2.0, 3.0}; r = rcond(B); x = B \\ {2.0, 4.0, 6.0}",
