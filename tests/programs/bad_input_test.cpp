@@ -1,6 +1,8 @@
 // Every program that reads a Matrix Market file refuses the malformed files
-// of the collection and files it cannot open, before it connects.
+// of the collection and files it cannot open, before it connects, and runs
+// a 0 x 0 matrix to its end.
 #include <filesystem>
+#include <fstream>
 
 #include "program_fixture.h"
 
@@ -54,6 +56,33 @@ TEST(BadInput, FilesThatCannotBeOpenedAreNamed)
         EXPECT_EQ(d.out, "");
         EXPECT_EQ(d.err.rfind("Error: mm_read_", 0), 0u) << d.err;
     }
+}
+
+class EmptyMatrix : public ProgramsOnServer {};
+
+// Nothing to send, solve or copy: the run ends normally, with no complaint
+// of the sanitizers either.
+TEST_F(EmptyMatrix, EveryProgramRunsToItsEnd)
+{
+    const std::string path = server_.dir() + "/empty.mtx";
+    std::ofstream(path) << "%%MatrixMarket matrix coordinate real general\n0 0 0\n";
+    for (const char *program : kPrograms)
+        for (const char *option : {"-m", ""}) {
+            if (*option && std::string(program) == HIPREC_CLIENT) continue;
+            SCOPED_TRACE(std::string(program) + " " + option);
+            std::vector<std::string> args;
+            if (*option) args.push_back(option);
+            args.push_back(path);
+            const ProgramResult r = run(program, args);
+            EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+            EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+            const std::vector<std::string> lines = lines_of(r.out);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), path + ": 0 x 0 matrix" +
+                                                   (program == std::string(BANDCLIENT)
+                                                        ? ""
+                                                        : " (0 elements)"));
+        }
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(BandClient, CrsOptionNamesTheSolveOperandOnly)
     const ProgramResult r = client({"-c", path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     const std::string out = server_.out();
-    EXPECT_NE(out.find("\"x0 = CRS(A) \\ b0\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"x0 = 0; x0 = CRS(A) \\ b0\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"d = b0 - A * x0\""), std::string::npos);
     EXPECT_LT(residual_of(r.out, 0), 1e-8) << r.out;
     expect_ones("x0", 20);
@@ -111,12 +111,12 @@ TEST_F(BandClient, FailedSolvePrintsNan)
     exec({"norm = 1.0e-20", "d = zeros(2, 1)"});
     const ProgramResult r = client({path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_FALSE(has("x0"));
+    EXPECT_TRUE(holds_reset("x0"));
     EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
     // With -m the solution array still holds the ones b was made from.
     const ProgramResult m = client({"-m", "-r", "2", path});
     ASSERT_EQ(m.exit_status, 0) << m.out << m.err;
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     const auto lines = lines_of(m.out);
     ASSERT_EQ(lines.size(), 5u) << m.out;
     EXPECT_EQ(lines[3], "||b-Ax|| = nan (0)");

@@ -60,6 +60,9 @@ protected:
     std::vector<double> get_doubles(const std::string &name);
     // Whether the server holds the variable.
     bool has(const std::string &name);
+    // Whether it holds the int scalar 0 that a program stores under a name
+    // before the statement whose result it fetches: that statement failed.
+    bool holds_reset(const std::string &name);
     // A compressed-row matrix from the server (0-based); all empty when the
     // server has none of that name.
     struct crs_matrix {
