@@ -12,6 +12,7 @@ namespace lis::saamg {
 namespace {
 
 constexpr const char *what = "lis saamg";
+constexpr int power_steps = 10;
 
 std::size_t size(int64_t n)
 {
@@ -35,6 +36,38 @@ std::vector<int> index_vector(int n, int value)
 {
     admit(n, sizeof(int), what);
     return std::vector<int>(size(n), value);
+}
+
+// An estimate of the spectral radius of D^-1 A by power steps from a fixed
+// start, capped by the bound of its rows.
+double spectral_radius(const csr_view &A, const std::vector<double> &d)
+{
+    const int n = A.n;
+    double bound = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += std::fabs(A.val[k]);
+        bound = std::max(bound, s / std::fabs(d[i]));
+    }
+    admit(2 * int64_t{n}, sizeof(double), what);
+    std::vector<double> v(size(n)), y(size(n));
+    for (int i = 0; i < n; ++i) v[i] = 1.0 + 0.5 * std::sin(12.9898 * i);
+    double rho = 0.0;
+    for (int step = 0; step < power_steps; ++step) {
+        double vv = 0.0, yy = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double s = 0.0;
+            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += A.val[k] * v[A.col[k]];
+            y[i] = s / d[i];
+            vv += v[i] * v[i];
+            yy += y[i] * y[i];
+        }
+        if (!(yy > 0.0) || !std::isfinite(yy)) break;
+        rho = std::sqrt(yy / vv);
+        const double scale = 1.0 / std::sqrt(yy);
+        for (int i = 0; i < n; ++i) v[i] = y[i] * scale;
+    }
+    return rho > 0.0 ? std::min(rho, bound) : bound;
 }
 
 } // namespace
@@ -185,12 +218,7 @@ sparse smoothed_prolongator(const csr_view &A, const std::vector<double> &d,
         if (agg[i] >= 0) t[agg[i]] += 1.0;
     for (double &v : t) v = 1.0 / std::sqrt(v);
 
-    double rho = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += std::fabs(A.val[k]);
-        rho = std::max(rho, s / std::fabs(d[i]));
-    }
+    const double rho = spectral_radius(A, d);
     const double w = rho > 0.0 ? 4.0 / (3.0 * rho) : 0.0;
 
     sparse P;
