@@ -110,6 +110,24 @@ TEST(Saamg, IterationsIndependentOfTheGrid)
     EXPECT_LE(iterations[0], 40.0);
 }
 
+// A threshold above every connection leaves one level: solved directly
+// when small, smoothed by symmetric sweeps otherwise.
+TEST(Saamg, WithoutStrongConnectionsOneLevel)
+{
+    struct {
+        int m;
+        double most_iterations;
+    } cases[] = {{20, 1.0}, {40, 40.0}};
+    for (const auto &c : cases) {
+        crs_matrix A = poisson_2d(c.m);
+        const std::vector<double> b = wave_rhs(A.n);
+        const solve_result r = solve(A, b, "-i cg -p saamg -saamg_theta 10 -tol 1e-10");
+        ASSERT_EQ(r.code, LIS_SUCCESS) << c.m;
+        EXPECT_LE(relative_residual(A, r.x, b), 1e-10) << c.m;
+        EXPECT_LE(r.status[LIS_STATUS_ITER - 1], c.most_iterations) << c.m;
+    }
+}
+
 TEST(Saamg, DenseMatrixLikeItsCompressedRowForm)
 {
     crs_matrix A = poisson_2d(12);
