@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,26 +28,6 @@ crs_matrix test_matrix(const std::string &name)
     return read_matrix(name);
 }
 
-struct reference_system {
-    crs_matrix A;
-    std::vector<double> b, x;
-};
-
-const reference_system *reference(const std::string &name)
-{
-    static std::map<std::string, reference_system> systems;
-    auto found = systems.find(name);
-    if (found == systems.end()) {
-        reference_system s{test_matrix(name), {}, {}};
-        if (s.A.n > 0) {
-            s.b = wave_rhs(s.A.n);
-            s.x = direct_solve(s.A, s.b);
-        }
-        found = systems.emplace(name, std::move(s)).first;
-    }
-    return found->second.A.n > 0 ? &found->second : nullptr;
-}
-
 struct amg_case {
     const char *label;
     const char *matrix;
@@ -61,20 +40,21 @@ class SaamgConverges : public testing::TestWithParam<amg_case> {};
 TEST_P(SaamgConverges, FasterThanUnpreconditionedToTheDirectSolution)
 {
     const amg_case &c = GetParam();
-    const reference_system *s = reference(c.matrix);
-    if (!s) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
-    crs_matrix A = s->A;
+    const crs_matrix original = test_matrix(c.matrix);
+    if (original.n == 0) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
+    crs_matrix A = original;
+    const std::vector<double> b = wave_rhs(A.n);
     const std::string solver = std::string(c.solver) + " -tol 1e-10 -maxiter 5000";
-    const solve_result r = solve(A, s->b, solver + " -p saamg");
+    const solve_result r = solve(A, b, solver + " -p saamg");
     ASSERT_EQ(r.code, LIS_SUCCESS);
-    EXPECT_LE(relative_residual(s->A, r.x, s->b), 1e-10);
-    EXPECT_LE(relative_error(r.x, s->x), c.error_bound);
-    const solve_result plain = solve(A, s->b, solver);
+    EXPECT_LE(relative_residual(original, r.x, b), 1e-10);
+    EXPECT_LE(relative_error(r.x, direct_solve(original, b)), c.error_bound);
+    const solve_result plain = solve(A, b, solver);
     ASSERT_EQ(plain.code, LIS_SUCCESS);
     EXPECT_LT(r.status[LIS_STATUS_ITER - 1], plain.status[LIS_STATUS_ITER - 1]);
-    EXPECT_EQ(A.val, s->A.val) << "borrowed values written";
-    EXPECT_EQ(A.col, s->A.col);
-    EXPECT_EQ(A.ptr, s->A.ptr);
+    EXPECT_EQ(A.val, original.val) << "borrowed values written";
+    EXPECT_EQ(A.col, original.col);
+    EXPECT_EQ(A.ptr, original.ptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
