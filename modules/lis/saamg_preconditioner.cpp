@@ -49,12 +49,13 @@ std::vector<double> inverse_diagonal(const csr_view &A, const char *why)
     return d;
 }
 
-// What the cycle reads at one level.  The transposed cycle runs on A^T with
-// P^T as restriction and R^T as prolongation.
+// What the cycle reads at one level: the restriction is Q^T for the
+// n-by-nc matrix Q kept by rows (Q = P for R = P^T).  The transposed cycle
+// runs on A^T with P^T as restriction and R^T as prolongation.
 struct stage {
     csr_view A;
     const double *dinv;
-    csr_view restriction;
+    csr_view Q;
     csr_view prolongation;
 };
 
@@ -78,12 +79,16 @@ void sweep_backward(const stage &s, const double *b, double *x)
     }
 }
 
-void residual(const csr_view &A, const double *b, const double *x, double *r)
+// cb := Q^T (b - A x), row by row of A and Q.
+void restrict_residual(const stage &s, const double *b, const double *x, int nc, double *cb)
 {
+    const csr_view &A = s.A;
+    const csr_view &Q = s.Q;
+    fill(nc, 0.0, cb);
     for (int i = 0; i < A.n; ++i) {
-        double v = b[i];
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) v -= A.val[k] * x[A.col[k]];
-        r[i] = v;
+        double r = b[i];
+        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) r -= A.val[k] * x[A.col[k]];
+        for (int k = Q.ptr[i]; k < Q.ptr[i + 1]; ++k) cb[Q.col[k]] += Q.val[k] * r;
     }
 }
 
@@ -175,9 +180,9 @@ public:
 private:
     struct level {
         sparse A; // coarse levels only: the finest is the caller's matrix
-        sparse At, P, R, Pt, Rt;
+        sparse At, P, R, Rt; // R only while the next level is built; Rt = R^T when R != P^T
         std::vector<double> dinv;
-        mutable std::vector<double> x, b, r; // the cycle's work vectors
+        mutable std::vector<double> x, b; // the cycle's work vectors
     };
 
     void cycle(const std::vector<stage> &stages, bool transposed, std::size_t l, const double *b,
@@ -213,12 +218,12 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
         if (unsymmetric) {
             f.Rt = saamg::smoothed_prolongator(At, d, agg, count);
             f.R = saamg::transpose(f.Rt.view(), count);
-            if (transposed) f.Pt = saamg::transpose(f.P.view(), count);
         } else {
             f.R = saamg::transpose(f.P.view(), count);
         }
         level c;
         c.A = saamg::product(f.R.view(), saamg::product(A, f.P.view(), count).view(), count);
+        f.R = sparse{}; // the cycle restricts by the rows of P or R^T
         c.dinv = inverse_diagonal(c.A.view(), "zero diagonal element on a coarse level");
         matrices.push_back(c.A.view());
         levels_.push_back(std::move(c));
@@ -237,13 +242,9 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
             v.x = doubles(n);
             v.b = doubles(n);
         }
-        if (l + 1 < levels_.size() || !direct_) v.r = doubles(n);
-        forward_.push_back({matrices[l], v.dinv.data(), v.R.view(), v.P.view()});
-        if (transposed) {
-            const csr_view down = unsymmetric ? v.Pt.view() : v.R.view();
-            const csr_view up = unsymmetric ? v.Rt.view() : v.P.view();
-            backward_.push_back({v.At.view(), v.dinv.data(), down, up});
-        }
+        const csr_view R_transposed = unsymmetric ? v.Rt.view() : v.P.view();
+        forward_.push_back({matrices[l], v.dinv.data(), R_transposed, v.P.view()});
+        if (transposed) backward_.push_back({v.At.view(), v.dinv.data(), v.P.view(), R_transposed});
     }
 }
 
@@ -273,15 +274,12 @@ void saamg_preconditioner::cycle(const std::vector<stage> &stages, bool transpos
         coarse_solve(s, transposed, b, x);
         return;
     }
-    const level &v = levels_[l];
     const level &c = levels_[l + 1];
-    double *r = v.r.data();
     double *cb = c.b.data();
     double *cx = c.x.data();
     fill(s.A.n, 0.0, x);
     sweep_forward(s, b, x);
-    residual(s.A, b, x, r);
-    csr_matvec(s.restriction, r, cb);
+    restrict_residual(s, b, x, static_cast<int>(c.b.size()), cb);
     cycle(stages, transposed, l + 1, cb, cx);
     add_product(s.prolongation, cx, x);
     sweep_backward(s, b, x);
