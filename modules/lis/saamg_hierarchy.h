@@ -36,8 +36,8 @@ std::vector<int> aggregate(const csr_view &A, const csr_view *At, const std::vec
                            double theta, int &count);
 
 // (I - w D^-1 A) T for the tentative prolongator T that maps aggregate c to
-// its rows, normalised, with w = 4 / (3 rho) and rho bounded by the rows of
-// D^-1 A.
+// its rows, normalised, with w = 4 / (3 rho) and rho the spectral radius of
+// D^-1 A as power steps estimate it.
 sparse smoothed_prolongator(const csr_view &A, const std::vector<double> &d,
                             const std::vector<int> &agg, int count);
 

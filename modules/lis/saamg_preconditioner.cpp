@@ -200,7 +200,6 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
 {
     levels_.reserve(most_levels);
     std::vector<csr_view> matrices{A0};
-    std::vector<csr_view> transposes;
     levels_.emplace_back();
     levels_.back().dinv = inverse_diagonal(A0, "zero diagonal element");
     while (levels_.size() < most_levels) {
