@@ -54,22 +54,30 @@ bool in_range(int v, int low, int high)
     return v >= low && v <= high;
 }
 
+bool provided(int precon)
+{
+    return in_range(precon, LIS_PRECON_TYPE_NONE, LIS_PRECON_TYPE_SSOR) ||
+           precon == LIS_PRECON_TYPE_SAAMG;
+}
+
 // Counts stay below INT_MAX so that the limit plus one, and a basis or
 // degree plus one, are still ints.
 bool legal(const int *options, const double *params)
 {
     const double tol = param(params, LIS_PARAMS_RESID);
+    const double theta = param(params, LIS_PARAMS_DROP);
+    const bool saamg = option(options, LIS_OPTIONS_PRECON) == LIS_PRECON_TYPE_SAAMG;
     constexpr int most = INT_MAX - 1;
     return solver_for(option(options, LIS_OPTIONS_SOLVER)) &&
-           in_range(option(options, LIS_OPTIONS_PRECON), LIS_PRECON_TYPE_NONE,
-                    LIS_PRECON_TYPE_SSOR) &&
+           provided(option(options, LIS_OPTIONS_PRECON)) &&
            in_range(option(options, LIS_OPTIONS_MAXITER), 0, most) &&
            in_range(option(options, LIS_OPTIONS_OUTPUT), LIS_PRINT_NONE, LIS_PRINT_ALL) &&
            in_range(option(options, LIS_OPTIONS_RESTART), 1, most) &&
            in_range(option(options, LIS_OPTIONS_ELL), 1, most) &&
            in_range(option(options, LIS_OPTIONS_M), 1, most) &&
            in_range(option(options, LIS_OPTIONS_SCALE), LIS_SCALE_NONE, LIS_SCALE_SYMM_DIAG) &&
-           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 && std::isfinite(tol);
+           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 && std::isfinite(tol) &&
+           (!saamg || (theta >= 0.0 && std::isfinite(theta)));
 }
 
 bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x)
@@ -84,6 +92,11 @@ std::unique_ptr<preconditioner> make_preconditioner(const system_matrix &A, cons
     case LIS_PRECON_TYPE_JACOBI: return make_jacobi(A);
     case LIS_PRECON_TYPE_ILU: return make_ilu(A, option(options, LIS_OPTIONS_FILL));
     case LIS_PRECON_TYPE_SSOR: return make_ssor(A, param(params, LIS_PARAMS_SSOR_W));
+    case LIS_PRECON_TYPE_SAAMG: {
+        const int solver = option(options, LIS_OPTIONS_SOLVER);
+        return make_saamg(A, param(params, LIS_PARAMS_DROP), solver != LIS_SOLVER_CG,
+                          solver == LIS_SOLVER_BICG);
+    }
     default: return make_identity(A.n());
     }
 }

@@ -39,7 +39,8 @@ bool reads_rows(const int *options)
     if (solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR) return true;
     if (solver == LIS_SOLVER_JACOBI) return false;
     const int precon = option(options, LIS_OPTIONS_PRECON);
-    return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR;
+    return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR ||
+           precon == LIS_PRECON_TYPE_SAAMG;
 }
 
 } // namespace
@@ -62,6 +63,9 @@ int64_t solve_workspace(const lis_matrix_struct &A, const int *options)
         bytes += (entries + n) * (2 * (real + index) + 2 * index) + 3 * n * real;
         break;
     case LIS_PRECON_TYPE_SSOR: bytes += entries * (real + index) + 3 * n * real; break;
+    // The finest level's diagonal, strength graph and prolongator; the coarse
+    // levels are admitted as they are built.
+    case LIS_PRECON_TYPE_SAAMG: bytes += (entries + n) * (real + 2 * index) + 4 * n * real; break;
     default: break;
     }
     return bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;

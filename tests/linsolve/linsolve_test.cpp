@@ -234,6 +234,14 @@ const solver_case solver_cases[] = {
      "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SSOR",
      1e-7},
     {"gauss_seidel", "cage5.mtx", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GS", 1e-7},
+    {"cg_saamg", "494_bus.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+     1e-4},
+    {"bicgstab_saamg", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+     1e-7},
 };
 
 class LinsolveSolvers : public Linsolve,
@@ -437,6 +445,8 @@ std::vector<failure_case> failure_cases()
          zero_diagonal, {1, 0}, "linsolve: breakdown\n", 2},
         {"ilu_zero_pivot", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_ILU", zero_diagonal,
          {1, 0}, "linsolve: breakdown\n", 2},
+        {"saamg_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+         zero_diagonal, {1, 0}, "SA-AMG preconditioner: zero diagonal element", 2},
         {"nan_in_rhs", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG", small_spd(), {nan, 1},
          "linsolve: breakdown\n", 2},
         {"nan_in_matrix", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB", with_nan, {1, 1},

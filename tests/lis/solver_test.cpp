@@ -314,7 +314,6 @@ INSTANTIATE_TEST_SUITE_P(
                     illegal_case{"precon_not_provided_hybrid", "-i cg -p hybrid"},
                     illegal_case{"precon_not_provided_is", "-i cg -p is"},
                     illegal_case{"precon_not_provided_sai", "-i cg -p sai"},
-                    illegal_case{"precon_not_provided_saamg", "-i cg -p saamg"},
                     illegal_case{"precon_not_provided_ric2s", "-i cg -p ric2s"},
                     illegal_case{"unknown_scaling", "-i cg -scale 3"},
                     illegal_case{"unknown_output_level", "-i cg -print 4"}),

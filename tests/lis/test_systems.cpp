@@ -31,6 +31,32 @@ crs_matrix poisson_2d(int m)
     return A;
 }
 
+crs_matrix convection_diffusion_2d(int m, double peclet)
+{
+    crs_matrix A;
+    A.n = m * m;
+    for (int gy = 0; gy < m; ++gy)
+        for (int gx = 0; gx < m; ++gx) {
+            const int i = gy * m + gx;
+            const std::pair<bool, int> upwind[] = {{gy > 0, i - m}, {gx > 0, i - 1}};
+            const std::pair<bool, int> downwind[] = {{gx + 1 < m, i + 1}, {gy + 1 < m, i + m}};
+            for (const auto &[present, j] : upwind)
+                if (present) {
+                    A.col.push_back(j);
+                    A.val.push_back(-1.0 - peclet);
+                }
+            A.col.push_back(i);
+            A.val.push_back(4.0 + 2.0 * peclet);
+            for (const auto &[present, j] : downwind)
+                if (present) {
+                    A.col.push_back(j);
+                    A.val.push_back(-1.0);
+                }
+            A.ptr.push_back(static_cast<int>(A.col.size()));
+        }
+    return A;
+}
+
 std::string matrix_folder()
 {
     return VELM_MATRIX_DIR;

@@ -15,6 +15,9 @@ struct crs_matrix {
 // The 5-point Laplacian on an m-by-m grid (order m*m), rows unsorted
 // (diagonal last) to exercise the solvers on file-order rows.
 crs_matrix poisson_2d(int m);
+// -u'' + c (u_x + u_y) on an m-by-m grid with mesh Peclet number peclet,
+// first-order upwind: a non-symmetric M-matrix.
+crs_matrix convection_diffusion_2d(int m, double peclet);
 // A Matrix Market file of the test folder, or an empty matrix (n = 0) when
 // the folder is absent.
 crs_matrix read_matrix(const std::string &name);

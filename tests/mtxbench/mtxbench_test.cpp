@@ -116,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                  1666,
                  true,
                  1e-10},
+        run_case{"bus_saamg",
+                 "494_bus.mtx",
+                 {"-v"},
+                 {"--", "-i", "cg", "-p", "saamg", "-tol", "1e-10"},
+                 494,
+                 494,
+                 1666,
+                 true,
+                 1e-10},
         run_case{"lis_options_without_separator",
                  "494_bus.mtx",
                  {"-v"},
@@ -177,7 +186,7 @@ TEST(Mtxbench, FailedSolvesAreReported)
     } cases[] = {
         {{"--", "-i", "lsqr"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
         {{"--", "-i", "nosuch"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
-        {{"-p", "saamg"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
+        {{"-p", "9"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
         {{"-i", "cg", "-maxiter", "5"}, "mtxbench: the solve stopped at the iteration limit\n", 0},
     };
     for (const auto &c : cases) {
