@@ -136,4 +136,8 @@ outcome solve_jacobi(const solve_context &c, const double *b, double *x);
 outcome solve_gauss_seidel(const solve_context &c, const double *b, double *x);
 outcome solve_sor(const solve_context &c, const double *b, double *x);
 
+using solver_fn = outcome (*)(const solve_context &, const double *, double *);
+// The solver of a solver option value, or null for an unknown one.
+solver_fn solver_for(int code);
+
 } // namespace lis

@@ -1,0 +1,100 @@
+// Hybrid: z := an approximate solution of A z = r by an inner iterative
+// solve from z = 0, without a preconditioner of its own, stopped after
+// PMAXITER iterations or at relative residual PRESID.
+#include <optional>
+
+#include "memory_check.h"
+#include "preconditioners.h"
+#include "sparse_rows.h"
+#include "workspace.h"
+
+namespace lis {
+
+namespace {
+
+int option(const int *options, int position)
+{
+    return options[position - 1];
+}
+double param(const double *params, int position)
+{
+    return params[position - 1];
+}
+
+bool stationary(int solver)
+{
+    return solver == LIS_SOLVER_JACOBI || solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR;
+}
+
+class hybrid final : public preconditioner {
+public:
+    hybrid(const system_matrix &A, const int *options, const double *params)
+        : A_(A), identity_(make_identity(A.n())),
+          inner_(solver_for(option(options, LIS_OPTIONS_PSOLVER))),
+          maxiter_(option(options, LIS_OPTIONS_PMAXITER)),
+          tol_(param(params, LIS_PARAMS_PRESID)),
+          restart_(option(options, LIS_OPTIONS_PRESTART)),
+          ell_(option(options, LIS_OPTIONS_PELL)), omega_(param(params, LIS_PARAMS_PW))
+    {
+        int inner_options[LIS_OPTIONS_LEN];
+        for (int k = 0; k < LIS_OPTIONS_LEN; ++k) inner_options[k] = options[k];
+        inner_options[LIS_OPTIONS_SOLVER - 1] = option(options, LIS_OPTIONS_PSOLVER);
+        inner_options[LIS_OPTIONS_RESTART - 1] = restart_;
+        inner_options[LIS_OPTIONS_M - 1] = restart_;
+        inner_options[LIS_OPTIONS_ELL - 1] = ell_;
+        const double bytes = solver_vectors(inner_options, A.n()) * A.n() * sizeof(double);
+        work_bytes_ = bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;
+        admit(work_bytes_, "lis hybrid preconditioner");
+
+        if (stationary(option(options, LIS_OPTIONS_PSOLVER)))
+            for (double d : A.diagonal())
+                if (breaks_down(d))
+                    refuse_matrix("hybrid preconditioner: a zero diagonal element stops the "
+                                  "inner stationary solver");
+        // BiCG applies M^-T as well: the inner solve then runs on A^T.
+        if (option(options, LIS_OPTIONS_SOLVER) == LIS_SOLVER_BICG) {
+            transposed_ = transpose(A.rows(), "lis hybrid preconditioner");
+            transposed_matrix_.emplace(system_matrix::crs(transposed_.view()));
+        }
+    }
+
+    void apply(const double *r, double *z) const override { solve(A_, r, z); }
+    void apply_transpose(const double *r, double *z) const override
+    {
+        solve(transposed_matrix_ ? *transposed_matrix_ : A_, r, z);
+    }
+
+private:
+    void solve(const system_matrix &A, const double *r, double *z) const
+    {
+        const int n = A.n();
+        admit(work_bytes_, "lis hybrid preconditioner");
+        fill(n, 0.0, z);
+        monitor inner_monitor(nrm2(n, r), tol_, maxiter_, LIS_PRINT_NONE);
+        const solve_context c{A, *identity_, inner_monitor, restart_, ell_, restart_, omega_};
+        // Whatever the inner solve ends with, its iterate is the answer;
+        // the outer solver detects an iterate that is not finite.
+        inner_(c, r, z);
+    }
+
+    const system_matrix &A_;
+    std::unique_ptr<preconditioner> identity_;
+    solver_fn inner_;
+    int maxiter_;
+    double tol_;
+    int restart_, ell_;
+    double omega_;
+    int64_t work_bytes_ = 0;
+    owned_rows transposed_;
+    std::optional<system_matrix> transposed_matrix_; // A^T over transposed_, when needed
+};
+
+} // namespace
+
+std::unique_ptr<preconditioner> make_hybrid(const system_matrix &A, const int *options,
+                                            const double *params)
+{
+    return std::make_unique<hybrid>(A, options, params);
+}
+
+} // namespace lis
