@@ -177,6 +177,21 @@ TEST(Ric2s, FactorsWhereIlu0MeetsAZeroPivot)
     EXPECT_LE(relative_error(r.x, exact), 1e-8);
 }
 
+// A stationary solver ignores the preconditioner option, so a
+// preconditioner that would refuse the matrix does not stop it.
+TEST(Preconditioners, NotBuiltForTheStationarySolvers)
+{
+    const reference_system *s = reference("cage5.mtx");
+    if (!s) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
+    crs_matrix A = s->A;
+    for (const char *options : {"-i gs -p ric2s", "-i sor -omega 1.2 -p ric2s"}) {
+        testing::internal::CaptureStderr();
+        const solve_result r = solve(A, s->b, std::string(options) + " -tol 1e-10");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << options;
+        EXPECT_EQ(r.code, LIS_SUCCESS) << options;
+    }
+}
+
 // Dense matrices take the same preconditioners through their rows.
 TEST(Preconditioners, DenseMatrixLikeItsCompressedRowForm)
 {
