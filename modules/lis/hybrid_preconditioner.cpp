@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "memory_check.h"
+#include "option_access.h"
 #include "preconditioners.h"
 #include "sparse_rows.h"
 #include "workspace.h"
@@ -12,33 +13,19 @@ namespace lis {
 
 namespace {
 
-int option(const int *options, int position)
-{
-    return options[position - 1];
-}
-double param(const double *params, int position)
-{
-    return params[position - 1];
-}
-
-bool stationary(int solver)
-{
-    return solver == LIS_SOLVER_JACOBI || solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR;
-}
-
 class hybrid final : public preconditioner {
 public:
     hybrid(const system_matrix &A, const int *options, const double *params)
         : A_(A), identity_(make_identity(A.n())),
-          inner_(solver_for(option(options, LIS_OPTIONS_PSOLVER))),
-          maxiter_(option(options, LIS_OPTIONS_PMAXITER)),
-          tol_(param(params, LIS_PARAMS_PRESID)),
-          restart_(option(options, LIS_OPTIONS_PRESTART)),
-          ell_(option(options, LIS_OPTIONS_PELL)), omega_(param(params, LIS_PARAMS_PW))
+          inner_(solver_for(option_at(options, LIS_OPTIONS_PSOLVER))),
+          maxiter_(option_at(options, LIS_OPTIONS_PMAXITER)),
+          tol_(param_at(params, LIS_PARAMS_PRESID)),
+          restart_(option_at(options, LIS_OPTIONS_PRESTART)),
+          ell_(option_at(options, LIS_OPTIONS_PELL)), omega_(param_at(params, LIS_PARAMS_PW))
     {
         int inner_options[LIS_OPTIONS_LEN];
         for (int k = 0; k < LIS_OPTIONS_LEN; ++k) inner_options[k] = options[k];
-        inner_options[LIS_OPTIONS_SOLVER - 1] = option(options, LIS_OPTIONS_PSOLVER);
+        inner_options[LIS_OPTIONS_SOLVER - 1] = option_at(options, LIS_OPTIONS_PSOLVER);
         inner_options[LIS_OPTIONS_RESTART - 1] = restart_;
         inner_options[LIS_OPTIONS_M - 1] = restart_;
         inner_options[LIS_OPTIONS_ELL - 1] = ell_;
@@ -46,13 +33,13 @@ public:
         work_bytes_ = bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;
         admit(work_bytes_, "lis hybrid preconditioner");
 
-        if (stationary(option(options, LIS_OPTIONS_PSOLVER)))
+        if (stationary(option_at(options, LIS_OPTIONS_PSOLVER)))
             for (double d : A.diagonal())
                 if (breaks_down(d))
                     refuse_matrix("hybrid preconditioner: a zero diagonal element stops the "
                                   "inner stationary solver");
         // BiCG applies M^-T as well: the inner solve then runs on A^T.
-        if (option(options, LIS_OPTIONS_SOLVER) == LIS_SOLVER_BICG) {
+        if (option_at(options, LIS_OPTIONS_SOLVER) == LIS_SOLVER_BICG) {
             transposed_ = transpose(A.rows(), "lis hybrid preconditioner");
             transposed_matrix_.emplace(system_matrix::crs(transposed_.view()));
         }

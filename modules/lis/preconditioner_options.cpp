@@ -3,20 +3,12 @@
 #include <climits>
 #include <cmath>
 
+#include "option_access.h"
 #include "preconditioners.h"
 
 namespace lis {
 
 namespace {
-
-int option(const int *options, int position)
-{
-    return options[position - 1];
-}
-double param(const double *params, int position)
-{
-    return params[position - 1];
-}
 
 bool positive_count(int v)
 {
@@ -27,21 +19,21 @@ bool positive_count(int v)
 
 bool preconditioner_options_legal(const int *options, const double *params)
 {
-    switch (option(options, LIS_OPTIONS_PRECON)) {
+    switch (option_at(options, LIS_OPTIONS_PRECON)) {
     case LIS_PRECON_TYPE_HYBRID: {
-        const double presid = param(params, LIS_PARAMS_PRESID);
-        return solver_for(option(options, LIS_OPTIONS_PSOLVER)) &&
-               positive_count(option(options, LIS_OPTIONS_PMAXITER)) &&
-               positive_count(option(options, LIS_OPTIONS_PRESTART)) &&
-               positive_count(option(options, LIS_OPTIONS_PELL)) && presid >= 0.0 &&
-               std::isfinite(presid) && std::isfinite(param(params, LIS_PARAMS_PW));
+        const double presid = param_at(params, LIS_PARAMS_PRESID);
+        return solver_for(option_at(options, LIS_OPTIONS_PSOLVER)) &&
+               positive_count(option_at(options, LIS_OPTIONS_PMAXITER)) &&
+               positive_count(option_at(options, LIS_OPTIONS_PRESTART)) &&
+               positive_count(option_at(options, LIS_OPTIONS_PELL)) && presid >= 0.0 &&
+               std::isfinite(presid) && std::isfinite(param_at(params, LIS_PARAMS_PW));
     }
-    case LIS_PRECON_TYPE_IS: return std::isfinite(param(params, LIS_PARAMS_ALPHA));
-    case LIS_PRECON_TYPE_SAI: return positive_count(option(options, LIS_OPTIONS_ISLEVEL));
+    case LIS_PRECON_TYPE_IS: return std::isfinite(param_at(params, LIS_PARAMS_ALPHA));
+    case LIS_PRECON_TYPE_SAI: return positive_count(option_at(options, LIS_OPTIONS_ISLEVEL));
     case LIS_PRECON_TYPE_RIC2S: {
-        const double tau = param(params, LIS_PARAMS_TAU);
-        const double sigma = param(params, LIS_PARAMS_SIGMA);
-        const double gamma = param(params, LIS_PARAMS_GAMMA);
+        const double tau = param_at(params, LIS_PARAMS_TAU);
+        const double sigma = param_at(params, LIS_PARAMS_SIGMA);
+        const double gamma = param_at(params, LIS_PARAMS_GAMMA);
         return tau >= 0.0 && std::isfinite(tau) && sigma >= 0.0 && std::isfinite(sigma) &&
                gamma >= 0.0 && std::isfinite(gamma);
     }

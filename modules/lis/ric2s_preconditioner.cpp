@@ -178,22 +178,20 @@ std::unique_ptr<preconditioner> make_ric2s(const system_matrix &A, double tau, d
                           " is not positive");
         const double diagonal = std::sqrt(pivot);
         inverse_diagonal[i] = 1.0 / diagonal;
-        const int u_start = static_cast<int>(U.col.size());
-        for (int j : kept_u) {
-            reserve_entry(U, expected, what);
-            U.col.push_back(j);
-            U.val.push_back(w[j] / diagonal);
-        }
-        U.end_row();
-        const int r_start = static_cast<int>(R.col.size());
-        for (int j : kept_r) {
-            reserve_entry(R, expected, what);
-            R.col.push_back(j);
-            R.val.push_back(w[j] / diagonal);
-        }
-        R.end_row();
-        in_u.link(U, i, u_start);
-        in_r.link(R, i, r_start);
+        // Row i of a factor: the kept entries over the pivot, and the row
+        // joins the list of the column of its first entry.
+        auto store = [&](owned_rows &f, column_lists &lists, const std::vector<int> &kept) {
+            const int start = static_cast<int>(f.col.size());
+            for (int j : kept) {
+                reserve_entry(f, expected, what);
+                f.col.push_back(j);
+                f.val.push_back(w[j] / diagonal);
+            }
+            f.end_row();
+            lists.link(f, i, start);
+        };
+        store(U, in_u, kept_u);
+        store(R, in_r, kept_r);
         for (int j : nonzero) {
             w[j] = 0.0;
             used[j] = 0;

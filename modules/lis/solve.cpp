@@ -82,9 +82,7 @@ std::unique_ptr<preconditioner> make_preconditioner(const system_matrix &A, cons
 {
     // The stationary solvers take no preconditioner, so none is built for
     // them (nor refused).
-    const int solver = option(options, LIS_OPTIONS_SOLVER);
-    if (solver == LIS_SOLVER_JACOBI || solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR)
-        return make_identity(A.n());
+    if (stationary(option(options, LIS_OPTIONS_SOLVER))) return make_identity(A.n());
     switch (option(options, LIS_OPTIONS_PRECON)) {
     case LIS_PRECON_TYPE_JACOBI: return make_jacobi(A);
     case LIS_PRECON_TYPE_ILU: return make_ilu(A, option(options, LIS_OPTIONS_FILL));

@@ -192,27 +192,6 @@ TEST(Preconditioners, NotBuiltForTheStationarySolvers)
     }
 }
 
-// Dense matrices take the same preconditioners through their rows.
-TEST(Preconditioners, DenseMatrixLikeItsCompressedRowForm)
-{
-    crs_matrix A = convection_diffusion_2d(6, 0.3);
-    std::vector<double> dense(static_cast<std::size_t>(A.n) * A.n, 0.0);
-    for (int i = 0; i < A.n; ++i)
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
-            dense[i + static_cast<std::size_t>(A.col[k]) * A.n] += A.val[k];
-    const std::vector<double> copy = dense;
-    const std::vector<double> b = cosine_rhs(A.n);
-    const std::vector<double> exact = direct_solve(A, b);
-    for (const char *options : {"-i bicgstab -p hybrid", "-i bicgstab -p is", "-i gmres -p sai",
-                                "-i bicgstab -p ric2s"}) {
-        matrix_handle M(A.n, dense);
-        const solve_result r = solve(M.A, b, solver_settings(std::string(options) + " -tol 1e-11"));
-        ASSERT_EQ(r.code, LIS_SUCCESS) << options;
-        EXPECT_LE(relative_error(r.x, exact), 1e-8) << options;
-    }
-    EXPECT_EQ(dense, copy) << "borrowed dense array written";
-}
-
 // A memory check that refuses the requests of one preconditioner after
 // the first allowed ones.
 const char *refused_tag = nullptr;

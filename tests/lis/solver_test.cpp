@@ -361,8 +361,9 @@ TEST(Solve, DenseMatrixLikeItsCompressedRowForm)
     const std::vector<double> copy = dense;
     const std::vector<double> b = cosine_rhs(A.n);
     const std::vector<double> exact = direct_solve(A, b);
-    for (const char *options : {"-i cg -p ilu", "-i bicgstab -p ssor -scale symm_diag",
-                                "-i cg -p jacobi -scale jacobi"}) {
+    for (const char *options :
+         {"-i cg -p ilu", "-i bicgstab -p ssor -scale symm_diag", "-i cg -p jacobi -scale jacobi",
+          "-i bicgstab -p hybrid", "-i bicgstab -p is", "-i gmres -p sai", "-i cg -p ric2s"}) {
         matrix_handle M(A.n, dense);
         const solve_result r = solve(M.A, b, solver_settings(std::string(options) + " -tol 1e-11"));
         ASSERT_EQ(r.code, LIS_SUCCESS) << options;
