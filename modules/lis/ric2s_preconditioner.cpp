@@ -132,9 +132,11 @@ std::unique_ptr<preconditioner> make_ric2s(const system_matrix &A, double tau, d
             if (!updating[k]) earlier.push_back(k);
             updating[k] = 1;
         }
+        // Entry (k, i) lies in U or in R, so one of u and r is zero: the
+        // pivot loses u^2 (r^2 is of second order).
         for (int k : earlier) {
             const double u = u_at[k], r = r_at[k];
-            pivot -= u * u + 2.0 * u * r;
+            pivot -= u * u;
             const int u_from = in_u.position(k) + (u != 0.0 ? 1 : 0);
             for (int e = u_from; e < U.ptr[k + 1]; ++e) {
                 touch(U.col[e]);

@@ -66,6 +66,8 @@ const precon_case precon_cases[] = {
     {"sai_poisson", "poisson", "-i bicgstab", "-p sai"},
     {"sai_level2_poisson", "poisson", "-i gmres", "-p sai -islevel 2"},
     {"ric2s_lfat5", "LFAT5.mtx", "-i cg", "-p ric2s"},
+    // Without the second factor's terms a pivot of this one is not positive.
+    {"ric2s_coarse_lfat5", "LFAT5.mtx", "-i cg", "-p ric2s -tau 0.3"},
     {"ric2s_494_bus", "494_bus.mtx", "-i cg", "-p ric2s"},
     {"ric2s_poisson", "poisson", "-i cg", "-p ric2s"},
     {"ric2s_shifted_poisson", "poisson", "-i cg", "-p ric2s -tau 0.2 -sigma 0.1"},
@@ -175,6 +177,46 @@ TEST(Ric2s, FactorsWhereIlu0MeetsAZeroPivot)
     const solve_result r = solve(A, b, "-i cg -p ric2s -tol 1e-12");
     ASSERT_EQ(r.code, LIS_SUCCESS);
     EXPECT_LE(relative_error(r.x, exact), 1e-8);
+}
+
+// Upper bidiagonal: its inverse is upper triangular, the pattern of A^(n-1).
+crs_matrix bidiagonal(int n)
+{
+    crs_matrix A;
+    A.n = n;
+    for (int i = 0; i < n; ++i) {
+        A.col.push_back(i);
+        A.val.push_back(2.0);
+        if (i + 1 < n) {
+            A.col.push_back(i + 1);
+            A.val.push_back(-1.0);
+        }
+        A.ptr.push_back(static_cast<int>(A.col.size()));
+    }
+    return A;
+}
+
+struct exact_case {
+    const char *label;
+    crs_matrix A;
+    const char *options;
+};
+
+// With nothing dropped or cut short, the preconditioner is A^-1 and the
+// solve takes one iteration.
+TEST(Preconditioners, ExactWhenNothingIsDropped)
+{
+    const exact_case cases[] = {
+        {"sai_pattern_of_the_inverse", bidiagonal(6), "-i bicgstab -p sai -islevel 5"},
+        {"ric2s_without_dropping", poisson_2d(6), "-i cg -p ric2s -tau 0"},
+        {"hybrid_inner_gmres_to_convergence", poisson_2d(6),
+         "-i bicgstab -p hybrid -psolver gmres -prestart 36 -pmaxiter 36 -ptol 1e-14"},
+    };
+    for (exact_case c : cases) {
+        const solve_result r = solve(c.A, cosine_rhs(c.A.n), std::string(c.options) + " -tol 1e-10");
+        EXPECT_EQ(r.code, LIS_SUCCESS) << c.label;
+        EXPECT_EQ(r.status[LIS_STATUS_ITER - 1], 1.0) << c.label;
+    }
 }
 
 // A stationary solver ignores the preconditioner option, so a
