@@ -43,8 +43,9 @@ bool reads_rows(const int *options)
     if (solver == LIS_SOLVER_JACOBI) return false;
     const int precon = option(options, LIS_OPTIONS_PRECON);
     if (precon == LIS_PRECON_TYPE_HYBRID) {
+        // a stationary inner solver, or A^T for BiCG
         const int inner = option(options, LIS_OPTIONS_PSOLVER);
-        return inner == LIS_SOLVER_GS || inner == LIS_SOLVER_SOR;
+        return inner == LIS_SOLVER_GS || inner == LIS_SOLVER_SOR || solver == LIS_SOLVER_BICG;
     }
     return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR ||
            precon == LIS_PRECON_TYPE_IS || precon == LIS_PRECON_TYPE_SAI ||
