@@ -40,4 +40,4 @@ std::unique_ptr<preconditioner> make_ric2s(const system_matrix &A, double tau, d
 // (beyond the common ones) can be applied.
 bool preconditioner_options_legal(const int *options, const double *params);
 
-}  // namespace lis
+} // namespace lis

@@ -102,10 +102,10 @@ std::unique_ptr<preconditioner> make_ric2s(const system_matrix &A, double tau, d
     U.n = R.n = n;
     const int64_t expected = int64_t{rows.ptr[n]} + n;
     column_lists in_u(n), in_r(n);
-    std::vector<double> inverse_diagonal(static_cast<std::size_t>(n));
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0), extra(static_cast<std::size_t>(n), 0.0);
-    std::vector<double> u_at(static_cast<std::size_t>(n), 0.0), r_at(static_cast<std::size_t>(n), 0.0);
-    std::vector<char> used(static_cast<std::size_t>(n), 0), updating(static_cast<std::size_t>(n), 0);
+    const auto order = static_cast<std::size_t>(n);
+    std::vector<double> inverse_diagonal(order), w(order, 0.0), extra(order, 0.0);
+    std::vector<double> u_at(order, 0.0), r_at(order, 0.0);
+    std::vector<char> used(order, 0), updating(order, 0);
     std::vector<int> nonzero, earlier, kept_u, kept_r;
     auto touch = [&](int j) {
         if (!used[j]) {

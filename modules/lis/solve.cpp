@@ -68,8 +68,8 @@ bool legal(const int *options, const double *params)
            in_range(option(options, LIS_OPTIONS_ELL), 1, most) &&
            in_range(option(options, LIS_OPTIONS_M), 1, most) &&
            in_range(option(options, LIS_OPTIONS_SCALE), LIS_SCALE_NONE, LIS_SCALE_SYMM_DIAG) &&
-           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 && std::isfinite(tol) &&
-           preconditioner_options_legal(options, params);
+           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 &&
+           std::isfinite(tol) && preconditioner_options_legal(options, params);
 }
 
 bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x)

@@ -42,4 +42,4 @@ void reserve_entry(owned_rows &rows, int64_t minimum, const char *what)
     rows.val.reserve(static_cast<std::size_t>(room));
 }
 
-}  // namespace lis
+} // namespace lis

@@ -27,4 +27,4 @@ owned_rows transpose(const csr_view &A, const char *what);
 // (at least to minimum) after the admission check.
 void reserve_entry(owned_rows &rows, int64_t minimum, const char *what);
 
-}  // namespace lis
+} // namespace lis

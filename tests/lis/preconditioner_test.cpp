@@ -108,7 +108,7 @@ crs_matrix from_dense(int n, const std::vector<double> &rows)
 
 struct refusal_case {
     const char *label;
-    const char *matrix; // a name that reference() knows, or "" for the fixture
+    const char *matrix;          // a name that reference() knows, or "" for the fixture
     std::vector<double> fixture; // row-major, when matrix is ""
     const char *options;
     const char *line; // the start of what standard error shows
@@ -142,19 +142,40 @@ TEST_P(Refused, WithTheBreakdownStatusAndALine)
 }
 
 const refusal_case refusal_cases[] = {
-    {"is_zero_diagonal", "west0067.mtx", {}, "-i bicgstab -p is",
+    {"is_zero_diagonal",
+     "west0067.mtx",
+     {},
+     "-i bicgstab -p is",
      "lis: I+S preconditioner: zero diagonal element in row "},
-    {"hybrid_sor_zero_diagonal", "west0067.mtx", {}, "-i bicgstab -p hybrid",
+    {"hybrid_sor_zero_diagonal",
+     "west0067.mtx",
+     {},
+     "-i bicgstab -p hybrid",
      "lis: hybrid preconditioner: a zero diagonal element"},
-    {"ric2s_zero_diagonal", "west0067.mtx", {}, "-i cg -p ric2s",
+    {"ric2s_zero_diagonal",
+     "west0067.mtx",
+     {},
+     "-i cg -p ric2s",
      "lis: RIC2S preconditioner: the diagonal element in row "},
-    {"ric2s_negative_diagonal", "", {1, 0, 0, -1}, "-i cg -p ric2s",
+    {"ric2s_negative_diagonal",
+     "",
+     {1, 0, 0, -1},
+     "-i cg -p ric2s",
      "lis: RIC2S preconditioner: the diagonal element in row 2 is not positive"},
-    {"ric2s_indefinite", "", {1, 2, 2, 1}, "-i cg -p ric2s",
+    {"ric2s_indefinite",
+     "",
+     {1, 2, 2, 1},
+     "-i cg -p ric2s",
      "lis: RIC2S preconditioner: the pivot of row 2 is not positive"},
-    {"sai_singular", "", {1, 1, 1, 1}, "-i gmres -p sai",
+    {"sai_singular",
+     "",
+     {1, 1, 1, 1},
+     "-i gmres -p sai",
      "lis: SAI preconditioner: the matrix is singular"},
-    {"sai_empty_row", "", {1, 0, 0, 0}, "-i gmres -p sai",
+    {"sai_empty_row",
+     "",
+     {1, 0, 0, 0},
+     "-i gmres -p sai",
      "lis: SAI preconditioner: the matrix is singular (column 2)"},
 };
 
@@ -166,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, Refused, testing::ValuesIn(refusal_cases),
 // diagonal compensation of RIC2S keeps its pivots positive.
 TEST(Ric2s, FactorsWhereIlu0MeetsAZeroPivot)
 {
-    const std::vector<double> rows = {4,    -1, 0,  0.5,  //
-                                      -1,   4,  -1, 0,    //
-                                      0,    -1, 4,  -1,   //
-                                      0.5,  0,  -1, 37.0 / 112.0};
+    const std::vector<double> rows = {4,   -1, 0,  0.5, //
+                                      -1,  4,  -1, 0,   //
+                                      0,   -1, 4,  -1,  //
+                                      0.5, 0,  -1, 37.0 / 112.0};
     crs_matrix A = from_dense(4, rows);
     const std::vector<double> b = {1, 2, 3, 4};
     const std::vector<double> exact = direct_solve(A, b);
@@ -213,7 +234,8 @@ TEST(Preconditioners, ExactWhenNothingIsDropped)
          "-i bicgstab -p hybrid -psolver gmres -prestart 36 -pmaxiter 36 -ptol 1e-14"},
     };
     for (exact_case c : cases) {
-        const solve_result r = solve(c.A, cosine_rhs(c.A.n), std::string(c.options) + " -tol 1e-10");
+        const solve_result r =
+            solve(c.A, cosine_rhs(c.A.n), std::string(c.options) + " -tol 1e-10");
         EXPECT_EQ(r.code, LIS_SUCCESS) << c.label;
         EXPECT_EQ(r.status[LIS_STATUS_ITER - 1], 1.0) << c.label;
     }
