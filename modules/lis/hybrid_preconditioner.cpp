@@ -2,6 +2,8 @@
 // solve from z = 0, without a preconditioner of its own, stopped after
 // PMAXITER iterations or at relative residual PRESID.
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "memory_check.h"
 #include "option_access.h"
@@ -12,6 +14,27 @@
 namespace lis {
 
 namespace {
+
+// rows := P rows P, P the reversal of the order: row and column i become
+// n-1-i.
+void reverse_order(owned_rows &rows)
+{
+    const int n = rows.n;
+    admit(static_cast<int64_t>(rows.col.size()), sizeof(int) + sizeof(double),
+          "lis hybrid preconditioner");
+    owned_rows r;
+    r.n = n;
+    r.col.reserve(rows.col.size());
+    r.val.reserve(rows.val.size());
+    for (int i = n - 1; i >= 0; --i) {
+        for (int k = rows.ptr[i]; k < rows.ptr[i + 1]; ++k) {
+            r.col.push_back(n - 1 - rows.col[k]);
+            r.val.push_back(rows.val[k]);
+        }
+        r.end_row();
+    }
+    rows = std::move(r);
+}
 
 class hybrid final : public preconditioner {
 public:
@@ -38,17 +61,29 @@ public:
                 if (breaks_down(d))
                     refuse_matrix("hybrid preconditioner: a zero diagonal element stops the "
                                   "inner stationary solver");
-        // BiCG applies M^-T as well: the inner solve then runs on A^T.
+        // BiCG applies M^-T as well: the inner solve then runs on A^T, with
+        // the unknowns in reverse order for Gauss-Seidel and SOR, since the
+        // transpose of forward sweeps on A is backward sweeps on A^T.
         if (option_at(options, LIS_OPTIONS_SOLVER) == LIS_SOLVER_BICG) {
+            reversed_ = stationary(option_at(options, LIS_OPTIONS_PSOLVER));
+            admit(A.n(), 2 * sizeof(double), "lis hybrid preconditioner");
             transposed_ = transpose(A.rows(), "lis hybrid preconditioner");
+            if (reversed_) reverse_order(transposed_);
             transposed_matrix_.emplace(system_matrix::crs(transposed_.view()));
+            reversed_r_.resize(static_cast<std::size_t>(A.n()));
+            reversed_z_.resize(static_cast<std::size_t>(A.n()));
         }
     }
 
     void apply(const double *r, double *z) const override { solve(A_, r, z); }
     void apply_transpose(const double *r, double *z) const override
     {
-        solve(transposed_matrix_ ? *transposed_matrix_ : A_, r, z);
+        if (!transposed_matrix_) return solve(A_, r, z);
+        if (!reversed_) return solve(*transposed_matrix_, r, z);
+        const int n = A_.n();
+        for (int i = 0; i < n; ++i) reversed_r_[i] = r[n - 1 - i];
+        solve(*transposed_matrix_, reversed_r_.data(), reversed_z_.data());
+        for (int i = 0; i < n; ++i) z[i] = reversed_z_[n - 1 - i];
     }
 
 private:
@@ -74,6 +109,8 @@ private:
     int64_t work_bytes_ = 0;
     owned_rows transposed_;
     std::optional<system_matrix> transposed_matrix_; // A^T over transposed_, when needed
+    bool reversed_ = false; // transposed_ is P A^T P, P the reversal of the order
+    mutable std::vector<double> reversed_r_, reversed_z_;
 };
 
 } // namespace

@@ -76,6 +76,8 @@ const precon_case precon_cases[] = {
     {"hybrid_cage5", "cage5.mtx", "-i bicgstab", "-p hybrid"},
     {"hybrid_lfat5b", "lfat5b.mtx", "-i gmres", "-p hybrid -psolver gmres"},
     {"hybrid_convection_diffusion", "convection_diffusion", "-i gmres", "-p hybrid"},
+    // the transposed application must be the transpose of the SOR sweeps
+    {"hybrid_bicg_convection_diffusion", "convection_diffusion", "-i bicg", "-p hybrid"},
     {"is_cage5", "cage5.mtx", "-i bicgstab", "-p is"},
     {"is_lfat5b", "lfat5b.mtx", "-i gmres", "-p is"},
     {"is_one_superdiagonal_cage5", "cage5.mtx", "-i bicgstab", "-p is -m 1 -alpha 0.5"},
