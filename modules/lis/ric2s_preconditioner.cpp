@@ -4,7 +4,9 @@
 // entries between tau^2 and tau to a second factor R that only takes part
 // in later rows (U^T R + R^T U is kept, R^T R dropped), smaller ones are
 // dropped and gamma times their size is added to both diagonal elements
-// they couple, which keeps the pivots positive for a positive definite A.
+// they couple: with gamma 1 the error of the dropping is positive
+// semidefinite, so it cannot make a pivot of a positive definite A
+// non-positive.
 #include <algorithm>
 #include <cmath>
 
