@@ -242,6 +242,23 @@ const solver_case solver_cases[] = {
      "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
      "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
      1e-7},
+    {"cg_ric2s", "494_bus.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_RIC2S",
+     1e-4},
+    {"bicgstab_hybrid", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_HYBRID; "
+     "lis_options[LIS_OPTIONS_PSOLVER] = LIS_SOLVER_GMRES; lis_options[LIS_OPTIONS_PMAXITER] = 5",
+     1e-7},
+    {"gmres_is", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS; lis_params[LIS_PARAMS_ALPHA] = 0.5",
+     1e-7},
+    {"bicgstab_sai", "west0067.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAI",
+     1e-7},
 };
 
 class LinsolveSolvers : public Linsolve,
@@ -447,6 +464,9 @@ std::vector<failure_case> failure_cases()
          {1, 0}, "linsolve: breakdown\n", 2},
         {"saamg_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
          zero_diagonal, {1, 0}, "SA-AMG preconditioner: zero diagonal element", 2},
+        {"is_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS", zero_diagonal,
+         {1, 0}, "lis: I+S preconditioner: zero diagonal element in row 1\nlinsolve: breakdown\n",
+         2},
         {"nan_in_rhs", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG", small_spd(), {nan, 1},
          "linsolve: breakdown\n", 2},
         {"nan_in_matrix", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB", with_nan, {1, 1},

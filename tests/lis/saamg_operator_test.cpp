@@ -60,8 +60,8 @@ TEST(SaamgOperator, SymmetricVariantIsSymmetric)
 TEST(SaamgOperator, TransposedCycleIsTheAdjoint)
 {
     for (const operator_case &c :
-         {operator_case{"convection_unsymmetric", convection_diffusion_2d(30, 2.0), true},
-          operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0), false},
+         {operator_case{"convection_unsymmetric", convection_diffusion_2d(30, 2.0, true), true},
+          operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0, true), false},
           operator_case{"poisson_unsymmetric", poisson_2d(30), true}})
         expect_adjoint(c, true);
 }

@@ -24,7 +24,7 @@ std::vector<double> wave_rhs(int n)
 crs_matrix test_matrix(const std::string &name)
 {
     if (name == "poisson") return poisson_2d(24);
-    if (name == "convection") return convection_diffusion_2d(24, 2.0);
+    if (name == "convection") return convection_diffusion_2d(24, 2.0, true);
     return read_matrix(name);
 }
 
