@@ -1,5 +1,6 @@
-// The BLAS thread count of the wrapped calls: one thread for small calls,
-// VELM_THREADS for large ones, and a user's OPENBLAS_NUM_THREADS untouched.
+// The BLAS thread count of the wrapped calls: one thread for small calls, up
+// to VELM_THREADS for large ones (fewer when other processes take the cores),
+// and a user's OPENBLAS_NUM_THREADS untouched.
 // Run twice by ctest, with and without OPENBLAS_NUM_THREADS.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -40,11 +41,16 @@ TEST(BlasThreads, FollowTheWorkOfEachCallUnlessTheUserSetThem)
     const int fixed = user ? std::atoi(user) : 0;
     const struct {
         int32_t order;
-        int threads;
+        int most; // and at least 1
     } cases[] = {{20, 1}, {800, velm::compute_threads()}, {100, 1}};
     for (const auto &c : cases) {
         factor(c.order);
-        EXPECT_EQ(openblas_threads(), fixed > 0 ? fixed : c.threads) << c.order;
+        if (fixed > 0) {
+            EXPECT_EQ(openblas_threads(), fixed) << c.order;
+        } else {
+            EXPECT_GE(openblas_threads(), 1) << c.order;
+            EXPECT_LE(openblas_threads(), c.most) << c.order;
+        }
     }
 }
 

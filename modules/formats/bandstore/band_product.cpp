@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "blas_threads.h"
 #include "compute_threads.h"
 
 namespace {
@@ -96,7 +97,7 @@ int threads_for(int64_t elements)
 {
     const int64_t wanted = elements / elements_per_thread;
     if (wanted <= 1) return 1;
-    return (int)std::min<int64_t>(wanted, velm::compute_threads());
+    return velm::threads_on_free_cpus((int)std::min<int64_t>(wanted, velm::compute_threads()));
 }
 
 template <class T>
