@@ -120,11 +120,16 @@ int blas_threads_for(double flops)
 int threads_on_free_cpus(int wanted)
 {
     if (wanted <= 1) return 1;
-    // A quarter of the free cores is left to the load that comes and goes
-    // while the call runs (measured: with about six other tasks running on
-    // fifteen cores, order 4000 is fastest on eight threads).
+    // Up to four threads run however busy the machine is (measured: order
+    // 2000 three times as fast on four threads as on one with twice as many
+    // runnable tasks as cores). Of the free cores a quarter is left to the
+    // load that comes and goes while the call runs (measured: with about six
+    // other tasks running on fifteen cores, order 4000 is fastest on eight
+    // threads).
+    constexpr int team_on_a_busy_machine = 4;
+    if (wanted <= team_on_a_busy_machine) return wanted;
     const int free = free_cpus(wanted + wanted / 3);
-    return std::max(1, std::min(wanted, free - free / 4));
+    return std::min(wanted, std::max(team_on_a_busy_machine, free - free / 4));
 }
 
 void fit_blas_threads(double flops)

@@ -5,13 +5,13 @@ namespace velm {
 
 // Threads for a BLAS or LAPACK call of about `flops` floating-point
 // operations: 1 for small calls, where a team costs more than it saves, then
-// one more per share of work, up to compute_threads() and to the cores that
-// other processes leave free at the time.
+// one more per share of work, up to compute_threads() and, beyond four, to
+// the cores that other processes leave free at the time.
 int blas_threads_for(double flops);
 
-// At most `wanted` threads, and no more than the cores that other processes
-// leave free at the time (at least 1): a thread of a team that has to wait
-// for a core holds up the others at every barrier.
+// At most `wanted` threads; a team of more than four only on cores that
+// other processes leave free at the time: a thread of a team that has to
+// wait for a core holds up the others at every barrier.
 int threads_on_free_cpus(int wanted);
 
 // Sets the BLAS library's thread count to blas_threads_for(flops) before a
