@@ -22,9 +22,10 @@ template <class T> T times(T a, T b)
                  a.real() * b.imag() + a.imag() * b.real());
 }
 
-// Rows are taken in blocks, each finished while its part of y stays in the
-// first-level cache and the band is read column by column (contiguous in a and
-// in y); a block spans several band widths, so few columns are cut.
+// Rows are taken in blocks, each finished while its part of y stays in cache
+// and the band is read column by column (contiguous in a and in y); a block
+// spans many band widths, so few columns are cut. How the rows are blocked
+// does not change any result.
 struct band_shape {
     int64_t m, n;
     int64_t kl, ku, ld;
@@ -106,9 +107,14 @@ void product(int64_t m, int64_t n, int32_t kl, int32_t ku, const T *a, T alpha, 
 {
     if (m <= 0) return;
     const int64_t ld = (int64_t)kl + ku + 1;
-    const band_shape s{m, std::max<int64_t>(n, 0), kl, ku, ld, std::max<int64_t>(512, 16 * ld)};
+    const int64_t rows = std::min(m, std::max<int64_t>(n, 0) + kl); // the rest are 0
+    const int threads = threads_for(rows * ld);
+    // With several threads, blocks small enough for every thread to take a
+    // few.
+    int64_t block_rows = 64 * ld;
+    if (threads > 1) block_rows = std::min(block_rows, rows / (4 * threads));
+    const band_shape s{m, std::max<int64_t>(n, 0), kl, ku, ld, std::max<int64_t>(512, block_rows)};
     const int64_t blocks = (m + s.block_rows - 1) / s.block_rows;
-    const int threads = threads_for(std::min(m, s.n + kl) * ld);
     if (threads == 1) {
         for (int64_t b = 0; b < blocks; ++b)
             product_of_block(s, b * s.block_rows, a, alpha, x, beta, y);
