@@ -1,6 +1,7 @@
 // The band product's loop against the column-by-column order it promises:
 // y(i) = beta y(i), then y(i) += (alpha x(j)) a(i, j) for ascending j, bit
-// for bit, over narrow and wide bands, tall and wide matrices, the cuts
+// for bit (finite complex products round alike with or without the checks
+// for infinities), over narrow and wide bands, tall and wide matrices, the cuts
 // between row blocks and bands large enough to share their rows among the
 // default threads.
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@ template <class T> T value(int64_t k)
         return T(1.0 / double(1 + k % 1013), 1.0 / double(2 + k % 89));
 }
 
-// (a + bi)(c + di) as the loop computes it.
-template <class T> T times(T a, T b)
-{
-    if constexpr (std::is_floating_point_v<T>)
-        return a * b;
-    else
-        return T(a.real() * b.real() - a.imag() * b.imag(),
-                 a.real() * b.imag() + a.imag() * b.real());
-}
-
 struct Shape {
     int64_t m, n;
     int32_t kl, ku;
@@ -48,11 +39,11 @@ template <class T> void check(const Shape &c)
     for (size_t k = 0; k < y.size(); ++k) y[k] = value<T>(int64_t(k) * 31 + 5);
     const T alpha(c.alpha), beta(c.beta);
     std::vector<T> want = y;
-    for (T &e : want) e = beta == T(0) ? T(0) : times(beta, e);
+    for (T &e : want) e = beta == T(0) ? T(0) : beta * e;
     for (int64_t j = 0; j < c.n; ++j) {
-        const T xj = times(alpha, x[size_t(j)]);
+        const T xj = alpha * x[size_t(j)];
         for (int64_t i = std::max<int64_t>(0, j - c.ku); i <= std::min(c.m - 1, j + c.kl); ++i)
-            want[size_t(i)] += times(xj, a[size_t(j * ld + c.ku + i - j)]);
+            want[size_t(i)] += xj * a[size_t(j * ld + c.ku + i - j)];
     }
     velm::band_product(c.m, c.n, c.kl, c.ku, a.data(), alpha, x.data(), beta, y.data());
     int64_t wrong = 0, first = -1;
