@@ -21,6 +21,6 @@ target_link_libraries(velm_server_objects INTERFACE
 target_include_directories(velm_server_objects INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(velm-server main.cpp)
-target_link_libraries(velm-server PRIVATE velm_server_objects)
+target_link_libraries(velm-server PRIVATE velm_server_objects velm_parallel)
 set_target_properties(velm-server PROPERTIES ENABLE_EXPORTS ON)
 install(TARGETS velm-server RUNTIME DESTINATION bin)
