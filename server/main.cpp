@@ -10,6 +10,7 @@
 #include "core/registry.h"
 #include "core/var.h"
 #include "core/vector_cache.h"
+#include "compute_threads.h"
 
 int main()
 {
@@ -19,6 +20,7 @@ int main()
     signal(SIGPIPE, SIG_IGN);
 
     printf("single thread\n");
+    printf("compute threads: %d\n", velm::compute_threads());
     var_init();
     vector_cache_init();
     init_module_stack();

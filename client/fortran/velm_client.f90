@@ -1,5 +1,5 @@
 ! Interfaces of the client library's Fortran entry points, for Fortran
-! callers in this tree. Arguments go by reference; the hidden length of a
+! callers (`use velm_client`). Arguments go by reference; the hidden length of a
 ! CHARACTER argument is added by the compiler. Elements are passed as raw
 ! storage (assumed type), so any kind matching the precision code will do.
 module velm_client

@@ -3,7 +3,8 @@
 // arrays. The kit reads a dense array row by row while the server stores it
 // column by column, so a dense solve iterates with the transpose, which is A
 // itself for the symmetric matrices the method is meant for; the residual
-// lines always measure B - A X with A as the server holds it.
+// lines always measure B - A X with A as the server holds it, and a solution
+// whose residual misses the tolerance fails the statement.
 #include "conjgrad_solve.h"
 
 #include <cstdint>
@@ -68,6 +69,14 @@ double residual_norm(const ovi_matrix &A, const double *b, const double *x, doub
     return ovi_nrm2(A.n, r);
 }
 
+// The iteration's own test, relative to ||b|| (absolute for b = 0), applied
+// to the true residual. A dense solve iterates with the transpose, so for a
+// matrix that is not symmetric its converged x may not solve A x = b.
+bool meets_tolerance(double residual, double b_norm)
+{
+    return residual <= tolerance * (b_norm == 0.0 ? 1.0 : b_norm);
+}
+
 // The number of right-hand sides in B, or -1 after the size message.
 int64_t right_hand_sides(const velm_object *B, int32_t n)
 {
@@ -127,14 +136,21 @@ velm_object *solve_1(storage format, const velm_object *A, const velm_object *B)
         return nullptr;
     }
     // The work array, no longer needed by the solver, holds the residuals.
-    if (B->kind == VELM_KIND_MATRIX) {
-        for (int64_t j = 0; j < columns; ++j)
-            std::printf("conjgrad: ||b-Ax|| = %e (%d)\n",
-                        residual_norm(record, b + j * n, x + j * n, work), int(j));
-    } else {
-        std::printf("conjgrad: ||b-Ax|| = %e\n", residual_norm(record, b, x, work));
+    bool met = true;
+    for (int64_t j = 0; j < columns; ++j) {
+        const double norm = residual_norm(record, b + j * n, x + j * n, work);
+        if (B->kind == VELM_KIND_MATRIX)
+            std::printf("conjgrad: ||b-Ax|| = %e (%d)\n", norm, int(j));
+        else
+            std::printf("conjgrad: ||b-Ax|| = %e\n", norm);
+        met = met && meets_tolerance(norm, ovi_nrm2(n, b + j * n));
     }
     free(work);
+    if (!met) {
+        velm_object_free(X);
+        velm::report_from("conjgrad", "the residual misses the tolerance");
+        return nullptr;
+    }
     return X;
 }
 

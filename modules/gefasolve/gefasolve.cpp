@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blas_threads.h"
 #include "linpack.h"
 #include "velm/diag.h"
 #include "velm/velm.h"
@@ -75,6 +76,9 @@ extern "C" VELM_EXPORT int linpack(int, module_arg *argv)
         return -1;
     std::memcpy(work.a, dense_values(A), size_t(count) * sizeof(double));
 
+    // The factor and the solve are made of vector operations of at most n
+    // elements each.
+    velm::fit_blas_threads(2.0 * n);
     int info = 0;
     const double t0 = velm_wtime();
     dgefa_(work.a, &n, &n, work.ipvt, &info);

@@ -30,13 +30,13 @@ enum {
     LIS_PARAMS_W,         /* relaxation factor of the SOR solver */
     LIS_PARAMS_RELAX,
     LIS_PARAMS_DROP,
-    LIS_PARAMS_ALPHA,
-    LIS_PARAMS_TAU,
-    LIS_PARAMS_SIGMA,
-    LIS_PARAMS_GAMMA,
+    LIS_PARAMS_ALPHA,  /* I+S: alpha */
+    LIS_PARAMS_TAU,    /* RIC2S: drop threshold */
+    LIS_PARAMS_SIGMA,  /* RIC2S: diagonal shift */
+    LIS_PARAMS_GAMMA,  /* RIC2S: weight of the diagonal compensation */
     LIS_PARAMS_SSOR_W, /* relaxation factor of the SSOR preconditioner */
-    LIS_PARAMS_PRESID,
-    LIS_PARAMS_PW
+    LIS_PARAMS_PRESID, /* hybrid: relative residual of the inner solve */
+    LIS_PARAMS_PW      /* hybrid: SOR relaxation factor of the inner solver */
 };
 
 /* Positions in the option array. */
@@ -49,13 +49,13 @@ enum {
     LIS_OPTIONS_ELL,     /* BiCGSTAB(l): l */
     LIS_OPTIONS_SCALE,
     LIS_OPTIONS_FILL, /* ILU(k): level of fill k */
-    LIS_OPTIONS_M,    /* Orthomin(m): directions kept */
-    LIS_OPTIONS_PSOLVER,
-    LIS_OPTIONS_PMAXITER,
-    LIS_OPTIONS_PRESTART,
-    LIS_OPTIONS_PELL,
-    LIS_OPTIONS_PADDING, /* never set by the library */
-    LIS_OPTIONS_ISLEVEL
+    LIS_OPTIONS_M,    /* Orthomin(m): directions kept; I+S: superdiagonals in S */
+    LIS_OPTIONS_PSOLVER,  /* hybrid: inner solver */
+    LIS_OPTIONS_PMAXITER, /* hybrid: inner iteration limit */
+    LIS_OPTIONS_PRESTART, /* hybrid: inner GMRES(m) and Orthomin(m) m */
+    LIS_OPTIONS_PELL,     /* hybrid: inner BiCGSTAB(l) l */
+    LIS_OPTIONS_PADDING,  /* never set by the library */
+    LIS_OPTIONS_ISLEVEL   /* SAI: the inverse takes the pattern of A^islevel */
 };
 
 /* Positions in the status array. */
@@ -84,8 +84,7 @@ enum {
     LIS_SOLVER_SOR = 12
 };
 
-/* Values of the preconditioner option; HYBRID to RIC2S are named but not
- * provided, and a solve that asks for one returns LIS_ILL_OPTION. */
+/* Values of the preconditioner option. */
 enum {
     LIS_PRECON_TYPE_NONE = 0,
     LIS_PRECON_TYPE_JACOBI,

@@ -74,6 +74,7 @@ constexpr option_word option_words[] = {
     {"-omega", value_kind::real, LIS_PARAMS_W},
     {"-relax", value_kind::real, LIS_PARAMS_RELAX},
     {"-drop", value_kind::real, LIS_PARAMS_DROP},
+    {"-saamg_theta", value_kind::real, LIS_PARAMS_DROP},
     {"-alpha", value_kind::real, LIS_PARAMS_ALPHA},
     {"-tau", value_kind::real, LIS_PARAMS_TAU},
     {"-sigma", value_kind::real, LIS_PARAMS_SIGMA},

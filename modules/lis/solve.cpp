@@ -17,10 +17,6 @@
 
 namespace lis {
 
-namespace {
-
-using solver_fn = outcome (*)(const solve_context &, const double *, double *);
-
 solver_fn solver_for(int code)
 {
     switch (code) {
@@ -39,6 +35,8 @@ solver_fn solver_for(int code)
     default: return nullptr;
     }
 }
+
+namespace {
 
 int option(const int *options, int position)
 {
@@ -62,14 +60,15 @@ bool legal(const int *options, const double *params)
     constexpr int most = INT_MAX - 1;
     return solver_for(option(options, LIS_OPTIONS_SOLVER)) &&
            in_range(option(options, LIS_OPTIONS_PRECON), LIS_PRECON_TYPE_NONE,
-                    LIS_PRECON_TYPE_SSOR) &&
+                    LIS_PRECON_TYPE_RIC2S) &&
            in_range(option(options, LIS_OPTIONS_MAXITER), 0, most) &&
            in_range(option(options, LIS_OPTIONS_OUTPUT), LIS_PRINT_NONE, LIS_PRINT_ALL) &&
            in_range(option(options, LIS_OPTIONS_RESTART), 1, most) &&
            in_range(option(options, LIS_OPTIONS_ELL), 1, most) &&
            in_range(option(options, LIS_OPTIONS_M), 1, most) &&
            in_range(option(options, LIS_OPTIONS_SCALE), LIS_SCALE_NONE, LIS_SCALE_SYMM_DIAG) &&
-           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 && std::isfinite(tol);
+           in_range(option(options, LIS_OPTIONS_FILL), 0, most) && tol >= 0.0 &&
+           std::isfinite(tol) && preconditioner_options_legal(options, params);
 }
 
 bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x)
@@ -80,10 +79,25 @@ bool legal_arguments(lis_matrix A, lis_vector b, lis_vector x)
 std::unique_ptr<preconditioner> make_preconditioner(const system_matrix &A, const int *options,
                                                     const double *params)
 {
+    // The stationary solvers take no preconditioner, so none is built for
+    // them (nor refused).
+    if (stationary(option(options, LIS_OPTIONS_SOLVER))) return make_identity(A.n());
     switch (option(options, LIS_OPTIONS_PRECON)) {
     case LIS_PRECON_TYPE_JACOBI: return make_jacobi(A);
     case LIS_PRECON_TYPE_ILU: return make_ilu(A, option(options, LIS_OPTIONS_FILL));
     case LIS_PRECON_TYPE_SSOR: return make_ssor(A, param(params, LIS_PARAMS_SSOR_W));
+    case LIS_PRECON_TYPE_SAAMG: {
+        const int solver = option(options, LIS_OPTIONS_SOLVER);
+        return make_saamg(A, param(params, LIS_PARAMS_DROP), solver != LIS_SOLVER_CG,
+                          solver == LIS_SOLVER_BICG);
+    }
+    case LIS_PRECON_TYPE_HYBRID: return make_hybrid(A, options, params);
+    case LIS_PRECON_TYPE_IS:
+        return make_is(A, param(params, LIS_PARAMS_ALPHA), option(options, LIS_OPTIONS_M));
+    case LIS_PRECON_TYPE_SAI: return make_sai(A, option(options, LIS_OPTIONS_ISLEVEL));
+    case LIS_PRECON_TYPE_RIC2S:
+        return make_ric2s(A, param(params, LIS_PARAMS_TAU), param(params, LIS_PARAMS_SIGMA),
+                          param(params, LIS_PARAMS_GAMMA));
     default: return make_identity(A.n());
     }
 }

@@ -136,4 +136,13 @@ outcome solve_jacobi(const solve_context &c, const double *b, double *x);
 outcome solve_gauss_seidel(const solve_context &c, const double *b, double *x);
 outcome solve_sor(const solve_context &c, const double *b, double *x);
 
+using solver_fn = outcome (*)(const solve_context &, const double *, double *);
+// The solver of a solver option value, or null for an unknown one.
+solver_fn solver_for(int code);
+// Jacobi, Gauss-Seidel and SOR, which take no preconditioner.
+inline bool stationary(int solver)
+{
+    return solver == LIS_SOLVER_JACOBI || solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR;
+}
+
 } // namespace lis

@@ -11,7 +11,8 @@ int option(const int *options, int position)
     return options[position - 1];
 }
 
-// Work vectors of n doubles that a solver keeps, besides its small arrays.
+} // namespace
+
 double solver_vectors(const int *options, double n)
 {
     const double ell = option(options, LIS_OPTIONS_ELL);
@@ -32,6 +33,8 @@ double solver_vectors(const int *options, double n)
     }
 }
 
+namespace {
+
 // Whether the solve reads the matrix by rows (a dense matrix is converted).
 bool reads_rows(const int *options)
 {
@@ -39,7 +42,14 @@ bool reads_rows(const int *options)
     if (solver == LIS_SOLVER_GS || solver == LIS_SOLVER_SOR) return true;
     if (solver == LIS_SOLVER_JACOBI) return false;
     const int precon = option(options, LIS_OPTIONS_PRECON);
-    return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR;
+    if (precon == LIS_PRECON_TYPE_HYBRID) {
+        // a stationary inner solver, or A^T for BiCG
+        const int inner = option(options, LIS_OPTIONS_PSOLVER);
+        return inner == LIS_SOLVER_GS || inner == LIS_SOLVER_SOR || solver == LIS_SOLVER_BICG;
+    }
+    return precon == LIS_PRECON_TYPE_ILU || precon == LIS_PRECON_TYPE_SSOR ||
+           precon == LIS_PRECON_TYPE_IS || precon == LIS_PRECON_TYPE_SAI ||
+           precon == LIS_PRECON_TYPE_RIC2S || precon == LIS_PRECON_TYPE_SAAMG;
 }
 
 } // namespace
@@ -62,6 +72,9 @@ int64_t solve_workspace(const lis_matrix_struct &A, const int *options)
         bytes += (entries + n) * (2 * (real + index) + 2 * index) + 3 * n * real;
         break;
     case LIS_PRECON_TYPE_SSOR: bytes += entries * (real + index) + 3 * n * real; break;
+    // The finest level's diagonal, strength graph and prolongator; the coarse
+    // levels are admitted as they are built.
+    case LIS_PRECON_TYPE_SAAMG: bytes += (entries + n) * (real + 2 * index) + 4 * n * real; break;
     default: break;
     }
     return bytes < 9.2e18 ? static_cast<int64_t>(bytes) : INT64_MAX;

@@ -10,6 +10,10 @@
 
 namespace lis {
 
+// Work vectors of n doubles that the solver of options keeps, besides its
+// small arrays.
+double solver_vectors(const int *options, double n);
+
 // Bytes, an upper estimate; INT64_MAX when it does not fit.
 int64_t solve_workspace(const lis_matrix_struct &A, const int *options);
 

@@ -2,8 +2,7 @@
 // dense or compressed-row A, by an LU factorisation without pivoting on a
 // dense work copy. The solution replaces the vector's elements; the vector
 // is untouched until the factorisation has succeeded, so every failure
-// leaves it as it was. A zero pivot fails silently: the caller sees only
-// that the statement failed.
+// leaves it as it was. A zero pivot fails with a line naming its row.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,15 +86,17 @@ velm_object *work_copy(const velm_object *A)
 }
 
 // a := L U in place (column-major, unit lower triangle not stored); false
-// at the first pivot that is exactly zero. Each a(j, k) receives the same
-// updates in the same order as row-by-row elimination; running down the
-// columns only follows the storage.
+// after the message at the first pivot that is exactly zero. Each a(j, k)
+// receives the same updates in the same order as row-by-row elimination;
+// running down the columns only follows the storage.
 bool factorise(double *a, int64_t n)
 {
     for (int64_t i = 0; i < n; ++i) {
         const double pivot = a[i + n * i];
-        if (pivot == 0.0)
+        if (pivot == 0.0) {
+            velm::report_from(who, "zero pivot at row %lld", static_cast<long long>(i + 1));
             return false;
+        }
         double *column_i = a + n * i;
         for (int64_t j = i + 1; j < n; ++j) column_i[j] /= pivot;
         for (int64_t k = i + 1; k < n; ++k) {

@@ -88,6 +88,27 @@ bool operands_acceptable(const velm_object *A, const velm_object *b, const crs_r
     return true;
 }
 
+// The work a solve may ask for, in bits of precision x (order + stored
+// entries) x iteration limit. The time per unit grows with the precision;
+// at the highest one it is about 10 ns, so the longest solve admitted takes
+// under a minute and the single-threaded server is not lost for hours.
+constexpr std::uint64_t kMaxCost = std::uint64_t{1} << 32;
+
+// Decided from the settings and sizes alone, before anything is converted.
+bool cost_admitted(const crs_record *crs, int32_t n, const settings &s)
+{
+    const std::uint64_t size = std::uint64_t(n) + std::uint64_t(crs->nnz);
+    const std::uint64_t per_iteration = std::uint64_t(s.precision_bits) * size;
+    if (s.maxiter == 0 || per_iteration <= kMaxCost / std::uint64_t(s.maxiter))
+        return true;
+    velm::report_from("widesolve",
+                      "%d bits x %llu (order + stored entries) x %d iterations passes the cost "
+                      "bound of %llu: refused",
+                      s.precision_bits, static_cast<unsigned long long>(size), s.maxiter,
+                      static_cast<unsigned long long>(kMaxCost));
+    return false;
+}
+
 // The numbers of the solve at the requested precision and the history at
 // its own must fit into the memory the server may still take.
 bool memory_admitted(const crs_record *crs, int32_t n, const settings &s)
@@ -185,7 +206,7 @@ velm_object *solve(const velm_object *A, const velm_object *b)
     if (!settings_acceptable(s))
         return nullptr;
     const int32_t n = A->u.matrix.rows;
-    if (!memory_admitted(crs, n, s))
+    if (!memory_admitted(crs, n, s) || !cost_admitted(crs, n, s))
         return nullptr;
 
     DefaultPrecision precision;
@@ -226,6 +247,9 @@ int widesolve_solve(int argc, module_arg *argv)
         return -1;
     const velm_object *A = argv[0].object, *b = argv[1].object;
     std::printf("widesolve: widesolve_solve(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
+    // A solve refused before it runs has no history: an older solve's must
+    // not pass for its.
+    widesolve::last_history().clear();
     if (A->kind != VELM_KIND_MATRIX ||
         A->format_id != velm_find_format_id(VELM_CRS_FORMAT_NAME) ||
         b->kind != VELM_KIND_COLUMN_VECTOR)

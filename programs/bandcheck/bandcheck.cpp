@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     if (VELM_INIT() != 0) return kNoServer;
     put_band("A", band.data(), n, n, kl, ku);
     VELM_EXEC("prefer bandstore");
-    VELM_EXEC("c = 1.0 / rcond(A)");
+    VELM_EXEC(reset_then("c", "c = 1.0 / rcond(A)").c_str());
     // An estimate that cannot be fetched prints as nan.
     double c = std::numeric_limits<double>::quiet_NaN();
     get_double_scalar("c", c);

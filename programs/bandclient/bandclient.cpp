@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client_program.h"
-#include "velm/blas_dumb.h"
+#include "velm/band_product.h"
 #include "velm/client.h"
 #include "wtime.h"
 
@@ -35,8 +35,8 @@ bool parse_command_line(int argc, char **argv, settings &s)
 // anyway; its extra rows are left out rather than written past y).
 void band_product(const band_system &m, double alpha, const double *x, double beta, double *y)
 {
-    call_dgbmv('N', std::min(m.header.rows, m.header.cols), m.header.cols, m.kl, m.ku, alpha,
-               m.band, m.ld(), x, 1, beta, y, 1);
+    velm::band_product(std::min(m.header.rows, m.header.cols), m.header.cols, m.kl, m.ku, m.band,
+                       alpha, x, beta, y);
 }
 
 // Each column of b becomes its residual b - A x. When no solution came back

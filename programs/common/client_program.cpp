@@ -136,6 +136,11 @@ std::string numbered(const char *pattern, int k)
     return text;
 }
 
+std::string reset_then(const std::string &name, const std::string &statement)
+{
+    return name + " = 0; " + statement;
+}
+
 bool parse_rhs_command_line(int argc, char **argv, const char *options, const char *usage,
                             rhs_settings &s, const std::function<bool(int)> &own)
 {
@@ -238,7 +243,8 @@ int get_doubles(const char *name, double *dst, int64_t count)
                      name, static_cast<long long>(count));
         return -1;
     }
-    std::memcpy(dst, obj.data, std::size_t(count) * sizeof(double));
+    if (count > 0)
+        std::memcpy(dst, obj.data, std::size_t(count) * sizeof(double));
     return 0;
 }
 
@@ -263,9 +269,8 @@ std::vector<bool> solve_vectors(const rhs_settings &s, const char *matrix, int n
 {
     for (int k = 0; k < s.nrhs; ++k) {
         put_column_vector(numbered("b%d", k).c_str(), b.data(), n);
-        char text[64];
-        std::snprintf(text, sizeof text, "x%d = %s \\ b%d", k, matrix, k);
-        VELM_EXEC(text);
+        const std::string x_k = numbered("x%d", k);
+        VELM_EXEC(reset_then(x_k, x_k + " = " + matrix + " \\ " + numbered("b%d", k)).c_str());
     }
     std::vector<bool> fetched(std::size_t(s.nrhs));
     for (int k = 0; k < s.nrhs; ++k)
@@ -277,8 +282,7 @@ bool solve_matrix(const rhs_settings &s, const char *matrix, int n, std::vector<
                   std::vector<double> &x)
 {
     put_dense("b", b.data(), n, s.nrhs);
-    const std::string statement = std::string("x = ") + matrix + " \\ b";
-    VELM_EXEC(statement.c_str());
+    VELM_EXEC(reset_then("x", std::string("x = ") + matrix + " \\ b").c_str());
     return get_doubles("x", x.data(), int64_t{n} * s.nrhs) == 0;
 }
 
@@ -303,8 +307,10 @@ void print_server_residuals(int nrhs, const std::vector<bool> &solved, const cha
     for (int k = 0; k < nrhs; ++k) {
         const std::string difference = numbered("d = b%d - A * x%d", k);
         VELM_EXEC(difference.c_str());
-        VELM_EXEC(difference.c_str());
-        VELM_EXEC(norm_statement);
+        // The norm is taken in the request that makes d again, so a
+        // difference that fails leaves the reset norm, not one of an
+        // older d.
+        VELM_EXEC(reset_then("norm", difference + "; " + norm_statement).c_str());
         double norm = 0.0;
         if (get_double_scalar("norm", norm) != 0 || !solved[std::size_t(k)])
             norm = std::numeric_limits<double>::quiet_NaN();

@@ -68,6 +68,12 @@ bool parse_int(const char *text, int &value);
 // A name or statement with every %d replaced by k (at most two).
 std::string numbered(const char *pattern, int k);
 
+// "<name> = 0; <statement>" as one execute text. The server keeps a failed
+// statement's target as it was, and values outlive the client that stored
+// them; an int scalar is what no get of a double result takes, so after a
+// failure the program sees that rather than an earlier run's value.
+std::string reset_then(const std::string &name, const std::string &statement);
+
 // The options of the programs that solve for several right-hand sides:
 // -m sends them as one dense matrix, -r nrhs says how many, then the file.
 struct rhs_settings {
@@ -90,7 +96,8 @@ void repeat_first_column(std::vector<double> &b, int n);
 // Sends b and solves "x = <matrix> \ b" on the server, all right-hand sides
 // in one dense matrix with -m, else one column vector b<k> and one solution
 // x<k> each, all fetched into x (vector by vector into its first column)
-// after the solves. Whether each solution came back (a single entry with -m).
+// after the solves. Whether each solution came back (a single entry with -m);
+// every solution name is reset in its solve's request.
 std::vector<bool> solve_rhs(const rhs_settings &s, const char *matrix, int n,
                             std::vector<double> &b, std::vector<double> &x);
 
@@ -100,8 +107,7 @@ void print_residual(double norm, int k);
 // The residual of every solution x<k> computed on the server from
 // d = b<k> - A * x<k> by norm_statement, which leaves the norm in "norm"
 // (its square when squared is set). Where a solve left no solution the
-// statements run against older values, so the residual prints as nan; so
-// does a norm that cannot be fetched.
+// residual prints as nan; so does a norm that the statement did not leave.
 void print_server_residuals(int nrhs, const std::vector<bool> &solved, const char *norm_statement,
                             bool squared);
 

@@ -2,6 +2,7 @@
 ! with 1-based indices, solves on the server (the solution is all -1),
 ! fetches the solution and checks the residual here.
 program ftndemo_solve
+  use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan
   use velm_client
   implicit none
 
@@ -32,8 +33,12 @@ program ftndemo_solve
   call velm_init(ierr)
   call velm_put_matrix_crs('A', val, n, n, nnz, row_ptr, col_idx, velm_double, ierr)
   call velm_put_column_vector('b', b, n, velm_double, ierr)
-  call velm_exec('x = A \ b', ierr)
+  ! A get cannot be bounded here: x first holds an empty compressed-row
+  ! matrix, which the get refuses, so a failed solve cannot leave a longer
+  ! x of an earlier client to be written past the end of this one.
+  call velm_exec('x = zeros(2, 2); x = A \ b', ierr)
   call velm_get_column_vector('x', x, ierr)
+  if (ierr /= 0) x = ieee_value(x, ieee_quiet_nan)
   call velm_finalize(ierr)
   t = wtime() - t
   write (*, '(F7.5, ''s'')') t

@@ -39,7 +39,10 @@ program ftndemo_split
   call velm_exec('x = A \ b', ierr)
   call print_column_vector('b', b, n)
 
-  call velm_exec('split(A, L, D, U)', ierr)
+  ! A get cannot be bounded here: the parts first hold empty compressed-row
+  ! matrices, which the get refuses, so a failed split cannot leave a larger
+  ! part of an earlier client to be written past the end of the array.
+  call velm_exec('L = zeros(2, 2); D = L; U = L; split(A, L, D, U)', ierr)
   do k = 1, size(parts)
     call velm_get_matrix(parts(k), a, ierr)
     call print_matrix(parts(k), a, n, n)

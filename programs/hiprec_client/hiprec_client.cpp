@@ -68,7 +68,7 @@ void send_settings(const settings &s)
 // The history lines; false when the history cannot be had.
 bool print_history()
 {
-    VELM_EXEC("h = get_residual_history()");
+    VELM_EXEC(reset_then("h", "h = get_residual_history()").c_str());
     client_object h{};
     if (VELM_GET(&h, "h") != 0) return false;
     const bool usable = (h.kind == VELM_KIND_COLUMN_VECTOR || h.kind == VELM_KIND_ROW_VECTOR) &&
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     send_settings(s);
     put_crs("A", m);
     put_column_vector("b", b.data(), n);
-    VELM_EXEC("x = A \\ b");
+    VELM_EXEC(reset_then("x", "x = A \\ b").c_str());
     get_doubles("x", x.data(), n);
     std::printf("%8lf sec.\n", wtime() - start);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "client_program.h"
@@ -74,10 +75,11 @@ int remote_cg(int n, int nnz, double *values, int *col_idx, int *row_ptr, double
     const double start = wtime();
     exec_all({"rho_old = 1.0", "n = length(b)", "p = zeros(n, 1)", "x = zeros(n, 1)", "r = b",
               "bnrm2 = 1.0 / norm2(b)"});
+    const std::string residual = reset_then("nrm2", "nrm2 = norm2(r) * bnrm2");
     int k = 1;
     for (; k <= n; ++k) {
         exec_all({"rho = r' * r", "beta = rho / rho_old", "p = r + beta * p", "q = A * p",
-                  "alpha = rho / (p' * q)", "r = r - alpha * q", "nrm2 = norm2(r) * bnrm2",
+                  "alpha = rho / (p' * q)", "r = r - alpha * q", residual.c_str(),
                   "x = x + alpha * p"});
         // A residual that cannot be fetched compares unordered and does not
         // stop the loop.

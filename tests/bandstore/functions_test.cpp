@@ -80,7 +80,6 @@ TEST_F(BandSession, BandTakesItsWidthsFromTheStoredEntries)
 TEST_F(BandSession, CrsOfBandGivesBackTheCollectionMatrices)
 {
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
     for (const char *name : {"west0067.mtx", "cage5.mtx", "arrow.mtx", "LFAT5.mtx", "complex.mtx"}) {
         SCOPED_TRACE(name);
         Crs m = crstest::read_matrix_market(dir + "/" + name);

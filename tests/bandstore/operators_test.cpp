@@ -77,6 +77,43 @@ TEST_F(BandSession, MatrixTimesColumnVectorInEveryFloatingPrecision)
     check_product<double>(*this, 2, 3, 0, 1, 1);
 }
 
+// Bands taller than the threaded BLAS product can take (it overran its work
+// buffer from about 1.68 million rows on ten threads or more), under the
+// default thread count. Small whole numbers keep every sum exact in every
+// precision, so y is compared element by element.
+template <class T> void check_tall_product(BandSession &s, int precision, int32_t kl)
+{
+    SCOPED_TRACE(precision);
+    SCOPED_TRACE(kl);
+    constexpr int32_t n = 2097152;
+    const auto a = [](int64_t i, int64_t j) { return T(double(1 + (i + 2 * j) % 7)); };
+    const auto x_of = [](int64_t j) { return T(double(1 + j % 5)); };
+    const Band A = make_band<T>(precision, n, n, kl, kl, a, T(nan_pad));
+    std::vector<T> x((size_t)n);
+    for (int64_t j = 0; j < n; ++j) x[(size_t)j] = x_of(j);
+    s.put("A", A);
+    s.put_value("x", vector_of<T>(precision, x));
+    s.exec("y = A * x");
+    const std::vector<T> got = elements_of<T>(s.value("y").bytes);
+    ASSERT_EQ(got.size(), (size_t)n);
+    int64_t wrong = 0, first_wrong = -1;
+    for (int64_t i = 0; i < n; ++i) {
+        T want(0);
+        for (int64_t j = std::max<int64_t>(0, i - kl); j <= std::min<int64_t>(n - 1, i + kl); ++j)
+            want += a(i, j) * x_of(j);
+        if (got[(size_t)i] != want && wrong++ == 0) first_wrong = i;
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong row " << first_wrong;
+}
+
+TEST_F(BandSession, TallBandTimesVectorUnderTheDefaultThreadCount)
+{
+    check_tall_product<double>(*this, 2, 0);
+    check_tall_product<double>(*this, 2, 2);
+    check_tall_product<float>(*this, 1, 2);
+    check_tall_product<cd>(*this, 8, 0);
+}
+
 TEST_F(BandSession, ScalingChangesTheBandOnlyAndBothOrdersAgree)
 {
     // 4 x 4 with kl = ku = 1; the padding's bytes must come back untouched.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the client library from a build tree into a temporary prefix,
-# builds the consumer project against it and runs it.
+# builds the consumer project (C and Fortran) against it and runs it.
 #   install_and_consume.sh BUILD_DIR CONSUMER_SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -16,4 +16,5 @@ if grep -rIq "$build" "$work/prefix"; then
   echo "the installed package refers to the build tree" >&2
   exit 1
 fi
+"$work/build/fconsumer"
 "$work/build/consumer"

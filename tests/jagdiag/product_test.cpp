@@ -123,7 +123,6 @@ TEST_F(JdsSession, ProductEqualsTheCompressedRowProductInEveryPrecision)
 TEST_F(JdsSession, ProductOfCollectionMatricesEqualsTheCompressedRowProduct)
 {
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
     for (const char *name : {"west0067.mtx", "494_bus.mtx", "arrow.mtx", "complex.mtx", "w156.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);

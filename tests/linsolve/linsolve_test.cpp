@@ -77,9 +77,7 @@ std::vector<double> sample_rhs(size_t n, double phase = 0.0)
 // A matrix of the collection, or nothing (rows == 0) without the folder.
 Crs collection(const std::string &name)
 {
-    const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) return {};
-    return read_matrix_market(dir + "/" + name);
+    return read_matrix_market(velmtest::matrix_dir() + "/" + name);
 }
 
 // [[4 1] [1 3]]
@@ -236,6 +234,31 @@ const solver_case solver_cases[] = {
      "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SSOR",
      1e-7},
     {"gauss_seidel", "cage5.mtx", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GS", 1e-7},
+    {"cg_saamg", "494_bus.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+     1e-4},
+    {"bicgstab_saamg", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+     1e-7},
+    {"cg_ric2s", "494_bus.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_RIC2S",
+     1e-4},
+    {"bicgstab_hybrid", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_HYBRID; "
+     "lis_options[LIS_OPTIONS_PSOLVER] = LIS_SOLVER_GMRES; lis_options[LIS_OPTIONS_PMAXITER] = 5",
+     1e-7},
+    {"gmres_is", "cage5.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS; lis_params[LIS_PARAMS_ALPHA] = 0.5",
+     1e-7},
+    {"bicgstab_sai", "west0067.mtx",
+     "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAI",
+     1e-7},
 };
 
 class LinsolveSolvers : public Linsolve,
@@ -245,7 +268,6 @@ TEST_P(LinsolveSolvers, MatchTheDirectSolutionAndLeaveTheMatrixAlone)
 {
     const auto &[c, form] = GetParam();
     const Crs A = collection(c.matrix);
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows;
     const std::vector<double> b = sample_rhs(n);
     const std::vector<double> exact = direct_solve(dense_of<double>(A), b);
@@ -305,7 +327,6 @@ TEST_F(Linsolve, ReportLinesFollowASuccessfulSolve)
 TEST_F(Linsolve, EveryColumnOfAMatrixRightHandSide)
 {
     const Crs A = collection("cage5.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows, m = 3;
     std::vector<double> B;
     for (size_t j = 0; j < m; ++j) {
@@ -336,7 +357,6 @@ TEST_F(Linsolve, EveryColumnOfAMatrixRightHandSide)
 TEST_F(Linsolve, DivisionSolvesWithTheTransposedLeftOperand)
 {
     const Crs A = collection("cage5.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     const size_t n = (size_t)A.rows;
     const std::vector<double> b = sample_rhs(n), c = sample_rhs(n, 1.0);
     const std::vector<double> xb = direct_solve(dense_of<double>(A), b);
@@ -374,7 +394,6 @@ TEST_F(Linsolve, DivisionSolvesWithTheTransposedLeftOperand)
 TEST_F(Linsolve, IterationLimitKeepsItsStatusAndHistory)
 {
     const Crs A = collection("494_bus.mtx");
-    if (A.rows == 0) GTEST_SKIP() << "no Matrix Market folder";
     put("A", A);
     put_value("b", velmtest::vector_double(sample_rhs((size_t)A.rows)));
     exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; lis_options[LIS_OPTIONS_MAXITER] = 9; "
@@ -443,6 +462,11 @@ std::vector<failure_case> failure_cases()
          zero_diagonal, {1, 0}, "linsolve: breakdown\n", 2},
         {"ilu_zero_pivot", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_ILU", zero_diagonal,
          {1, 0}, "linsolve: breakdown\n", 2},
+        {"saamg_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+         zero_diagonal, {1, 0}, "SA-AMG preconditioner: zero diagonal element", 2},
+        {"is_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS", zero_diagonal,
+         {1, 0}, "lis: I+S preconditioner: zero diagonal element in row 1\nlinsolve: breakdown\n",
+         2},
         {"nan_in_rhs", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG", small_spd(), {nan, 1},
          "linsolve: breakdown\n", 2},
         {"nan_in_matrix", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB", with_nan, {1, 1},

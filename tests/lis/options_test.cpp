@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     word_case{"-m 5", LIS_OPTIONS_M, 0, 5},
                     word_case{"-tol 1e-10", 0, LIS_PARAMS_RESID, 1e-10},
                     word_case{"-omega 1.9", 0, LIS_PARAMS_W, 1.9},
-                    word_case{"\t-ssor_w   1.3\n", 0, LIS_PARAMS_SSOR_W, 1.3}),
+                    word_case{"\t-ssor_w   1.3\n", 0, LIS_PARAMS_SSOR_W, 1.3},
+                    word_case{"-saamg_theta 0.08", 0, LIS_PARAMS_DROP, 0.08}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(OptionWords, SeveralInOneText)

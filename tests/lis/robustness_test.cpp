@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Solvers, NonFinite, testing::ValuesIn(solver_families))
 TEST(Success, OnlyWhenTheTrueResidualMeetsTheTolerance)
 {
     crs_matrix A = read_matrix("494_bus.mtx");
-    if (A.n == 0) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
     const std::vector<double> b = ones(A.n);
     for (const char *solver : {"cg", "bicg", "cgs", "bicgstab"}) {
         const double tol = 1e-15;

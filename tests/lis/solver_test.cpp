@@ -14,44 +14,6 @@
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-
-std::vector<double> cosine_rhs(int n)
-{
-    std::vector<double> b(n);
-    for (int i = 0; i < n; ++i) b[i] = std::cos(pi / (n - 1) * i);
-    return b;
-}
-
-// A test system with its direct solution, built once per matrix.
-struct reference_system {
-    crs_matrix A;
-    std::vector<double> b, x;
-    double error_bound = 0.0; // what the condition number allows at tol 1e-10
-};
-
-const reference_system *reference(const std::string &name)
-{
-    static std::map<std::string, reference_system> systems;
-    auto found = systems.find(name);
-    if (found == systems.end()) {
-        reference_system s;
-        if (name == "poisson") {
-            s.A = poisson_2d(20);
-            s.error_bound = 1e-7;
-        } else {
-            s.A = read_matrix(name);
-            s.error_bound = name == "494_bus.mtx" ? 1e-4 : 1e-7;
-        }
-        if (s.A.n > 0) {
-            s.b = cosine_rhs(s.A.n);
-            s.x = direct_solve(s.A, s.b);
-        }
-        found = systems.emplace(name, std::move(s)).first;
-    }
-    return found->second.A.n > 0 ? &found->second : nullptr;
-}
-
 struct convergence_case {
     const char *label;
     const char *matrix; // "poisson" or a file of the matrix folder
@@ -65,7 +27,7 @@ TEST_P(Converges, ToTheToleranceAndTheDirectSolution)
 {
     const convergence_case &c = GetParam();
     const reference_system *s = reference(c.matrix);
-    if (!s) GTEST_SKIP() << "no Matrix Market folder at " << matrix_folder();
+    ASSERT_NE(s, nullptr) << c.matrix << " is empty";
     crs_matrix A = s->A;
     const solve_result r = solve(A, s->b, std::string(c.options) + " -tol 1e-10 -print mem");
     ASSERT_EQ(r.code, LIS_SUCCESS);
@@ -311,11 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
                     illegal_case{"negative_fill", "-i cg -p ilu -fill -1"},
                     illegal_case{"negative_tol", "-i cg -tol -1"},
                     illegal_case{"unknown_precon_code", "-i cg -p 9"},
-                    illegal_case{"precon_not_provided_hybrid", "-i cg -p hybrid"},
-                    illegal_case{"precon_not_provided_is", "-i cg -p is"},
-                    illegal_case{"precon_not_provided_sai", "-i cg -p sai"},
-                    illegal_case{"precon_not_provided_saamg", "-i cg -p saamg"},
-                    illegal_case{"precon_not_provided_ric2s", "-i cg -p ric2s"},
+                    illegal_case{"hybrid_unknown_inner_solver", "-i gmres -p hybrid -psolver 13"},
+                    illegal_case{"hybrid_inner_maxiter_zero", "-i gmres -p hybrid -pmaxiter 0"},
+                    illegal_case{"hybrid_inner_restart_zero",
+                                 "-i gmres -p hybrid -psolver gmres -prestart 0"},
+                    illegal_case{"hybrid_inner_ell_zero",
+                                 "-i gmres -p hybrid -psolver bicgstabl -pell 0"},
+                    illegal_case{"hybrid_negative_inner_tol", "-i gmres -p hybrid -ptol -1"},
+                    illegal_case{"hybrid_inner_omega_nan", "-i gmres -p hybrid -pw nan"},
+                    illegal_case{"is_alpha_infinite", "-i gmres -p is -alpha inf"},
+                    illegal_case{"sai_level_zero", "-i gmres -p sai -islevel 0"},
+                    illegal_case{"ric2s_negative_tau", "-i cg -p ric2s -tau -0.1"},
+                    illegal_case{"ric2s_negative_sigma", "-i cg -p ric2s -sigma -1"},
+                    illegal_case{"ric2s_gamma_nan", "-i cg -p ric2s -gamma nan"},
                     illegal_case{"unknown_scaling", "-i cg -scale 3"},
                     illegal_case{"unknown_output_level", "-i cg -print 4"}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -390,8 +360,9 @@ TEST(Solve, DenseMatrixLikeItsCompressedRowForm)
     const std::vector<double> copy = dense;
     const std::vector<double> b = cosine_rhs(A.n);
     const std::vector<double> exact = direct_solve(A, b);
-    for (const char *options : {"-i cg -p ilu", "-i bicgstab -p ssor -scale symm_diag",
-                                "-i cg -p jacobi -scale jacobi"}) {
+    for (const char *options :
+         {"-i cg -p ilu", "-i bicgstab -p ssor -scale symm_diag", "-i cg -p jacobi -scale jacobi",
+          "-i bicgstab -p hybrid", "-i bicgstab -p is", "-i gmres -p sai", "-i cg -p ric2s"}) {
         matrix_handle M(A.n, dense);
         const solve_result r = solve(M.A, b, solver_settings(std::string(options) + " -tol 1e-11"));
         ASSERT_EQ(r.code, LIS_SUCCESS) << options;

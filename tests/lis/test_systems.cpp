@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -31,6 +32,36 @@ crs_matrix poisson_2d(int m)
     return A;
 }
 
+crs_matrix convection_diffusion_2d(int m, double c, bool upwind)
+{
+    crs_matrix A;
+    A.n = m * m;
+    for (int gy = 0; gy < m; ++gy)
+        for (int gx = 0; gx < m; ++gx) {
+            const int i = gy * m + gx;
+            // Upwind differences put the convection on the diagonal instead
+            // of the downwind neighbours.
+            const double diagonal = upwind ? 4.0 + 2.0 * c : 4.0;
+            const double downwind = upwind ? -1.0 : -1.0 + c;
+            const struct {
+                bool present;
+                int j;
+                double value;
+            } neighbours[] = {{gy > 0, i - m, -1.0 - c},
+                              {gx > 0, i - 1, -1.0 - c},
+                              {true, i, diagonal},
+                              {gx + 1 < m, i + 1, downwind},
+                              {gy + 1 < m, i + m, downwind}};
+            for (const auto &e : neighbours)
+                if (e.present) {
+                    A.col.push_back(e.j);
+                    A.val.push_back(e.value);
+                }
+            A.ptr.push_back(static_cast<int>(A.col.size()));
+        }
+    return A;
+}
+
 std::string matrix_folder()
 {
     return VELM_MATRIX_DIR;
@@ -40,7 +71,6 @@ crs_matrix read_matrix(const std::string &name)
 {
     crs_matrix A;
     const std::string path = matrix_folder() + "/" + name;
-    if (!std::filesystem::exists(path)) return A;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) throw std::runtime_error("cannot open " + path);
     mm_header h{};
@@ -129,4 +159,36 @@ double relative_error(const std::vector<double> &x, const std::vector<double> &y
         size = std::max(size, std::fabs(y[i]));
     }
     return diff / size;
+}
+
+std::vector<double> cosine_rhs(int n)
+{
+    constexpr double pi = 3.141592653589793;
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i) b[i] = std::cos(pi / (n - 1) * i);
+    return b;
+}
+
+const reference_system *reference(const std::string &name)
+{
+    static std::map<std::string, reference_system> systems;
+    auto found = systems.find(name);
+    if (found == systems.end()) {
+        reference_system s;
+        s.error_bound = 1e-7;
+        if (name == "poisson") {
+            s.A = poisson_2d(20);
+        } else if (name == "convection_diffusion") {
+            s.A = convection_diffusion_2d(20, -0.5);
+        } else {
+            s.A = read_matrix(name);
+            if (name == "494_bus.mtx") s.error_bound = 1e-4;
+        }
+        if (s.A.n > 0) {
+            s.b = cosine_rhs(s.A.n);
+            s.x = direct_solve(s.A, s.b);
+        }
+        found = systems.emplace(name, std::move(s)).first;
+    }
+    return found->second.A.n > 0 ? &found->second : nullptr;
 }

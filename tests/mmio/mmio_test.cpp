@@ -24,11 +24,8 @@ fs::path matrix_dir()
     return VELM_MATRIX_DIR;
 }
 
-#define SKIP_WITHOUT_MATRICES()                                                          \
-    do {                                                                                 \
-        if (!fs::is_directory(matrix_dir()))                                             \
-            GTEST_SKIP() << "no Matrix Market folder at " << matrix_dir();               \
-    } while (0)
+#define REQUIRE_MATRICES()                                                                         \
+    ASSERT_TRUE(fs::is_directory(matrix_dir())) << "no Matrix Market folder at " << matrix_dir()
 
 struct file_closer {
     void operator()(FILE *f) const { std::fclose(f); }
@@ -157,7 +154,7 @@ class RealMatrixFiles : public testing::TestWithParam<real_file_case> {};
 
 TEST_P(RealMatrixFiles, ReadWithDimensionsEntriesAndValues)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const auto &c = GetParam();
     auto m = read_crs(matrix_dir() / c.name);
     ASSERT_TRUE(m) << c.name;
@@ -195,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RealMatrixFiles, SymmetricExpansionMatchesTheMirror)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     auto m = read_crs(matrix_dir() / "494_bus.mtx");
     ASSERT_TRUE(m);
     for (int i = 0; i < m->header.rows; ++i)
@@ -208,7 +205,7 @@ TEST(RealMatrixFiles, SymmetricExpansionMatchesTheMirror)
 
 TEST(RealMatrixFiles, SpecialValuesAreKept)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     auto skew = read_crs(matrix_dir() / "skew_fp64.mtx");
     ASSERT_TRUE(skew);
     EXPECT_EQ(*skew->at(4, 0), INFINITY);
@@ -228,7 +225,7 @@ class FilesNotReadAsCrs : public testing::TestWithParam<refused_case> {};
 
 TEST_P(FilesNotReadAsCrs, RefusedWithTheFieldOrFormatMessage)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const auto &c = GetParam();
     std::string err = stderr_of([&] { EXPECT_FALSE(read_crs(matrix_dir() / c.name)); });
     EXPECT_EQ(err, c.message);
@@ -246,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArrayFiles, HeaderGivesRowsTimesColumnsEntries)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     file_ptr file = open_file(matrix_dir() / "complex.mtx");
     ASSERT_TRUE(file);
     mm_header h{};
@@ -268,7 +265,7 @@ TEST(ArrayFiles, HeaderGivesRowsTimesColumnsEntries)
 
 TEST(BadFiles, EveryOneIsRefusedWithAMessage)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     int seen = 0;
     for (const auto &item : fs::directory_iterator(matrix_dir() / "bad")) {
         if (item.path().extension() != ".mtx")

@@ -262,32 +262,76 @@ TEST_F(DefaultModules, DenseArithmeticThroughTheLanguage)
 
 } // namespace
 
-// A module directory listed twice registers its formats twice; the dense
-// format keeps using the id of its first registration, the one every search
-// finds, so dense arithmetic works as with each directory once.
-TEST(ModulePath, DirectoriesListedTwiceKeepTheFirstRegistration)
+// A module directory listed twice registers its formats twice; each format
+// keeps using the id of its first registration, the one every search finds,
+// so its conversions, products and solves give what they give with each
+// directory listed once.
+struct TwiceListed {
+    const char *label;
+    const char *format;
+    const char *statements;
+    std::vector<std::string> results;
+};
+void PrintTo(const TwiceListed &c, std::ostream *os) { *os << c.label; }
+
+class ModulePath : public testing::TestWithParam<TwiceListed> {
+protected:
+    // The results of the statements; each get's reply first.
+    std::vector<std::pair<std::string, Value>> results_on(Server &server, int registrations)
+    {
+        std::vector<std::pair<std::string, Value>> got;
+        EXPECT_TRUE(server.started()) << server.err();
+        Connection c(server.port());
+        const std::vector<std::string> names = c.handshake();
+        EXPECT_EQ(std::count(names.begin(), names.end(), std::string(GetParam().format)),
+                  registrations);
+        EXPECT_EQ(c.exec(GetParam().statements), "200 OK\n");
+        for (const std::string &name : GetParam().results) {
+            Value v;
+            const std::string reply = c.get(name, &v);
+            got.emplace_back(reply, v);
+        }
+        EXPECT_EQ(server.err().find("Error"), std::string::npos) << server.err();
+        EXPECT_EQ(server.err().find("format"), std::string::npos) << server.err();
+        return got;
+    }
+};
+
+TEST_P(ModulePath, DirectoriesListedTwiceKeepTheFirstRegistration)
 {
     const std::string formats = velmtest::build_dir() + "/modules/formats";
     const std::string modules = velmtest::build_dir() + "/modules";
-    const char *statement = "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}";
-    Value once, twice;
-    { // the product of a matrix and a vector is a vector, got like one
-        Server server;
-        ASSERT_TRUE(server.started()) << server.err();
-        Connection c(server.port());
-        c.handshake();
-        ASSERT_EQ(c.exec(statement), "200 OK\n");
-        ASSERT_EQ(c.get("c", &once), "200 OK\n") << server.err();
+    Server once;
+    Server twice(modules_in(formats + ":" + modules + ":" + formats + ":" + modules));
+    const auto expected = results_on(once, 1);
+    const auto got = results_on(twice, 2);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        const std::string &name = GetParam().results[k];
+        EXPECT_EQ(expected[k].first, "200 OK\n") << name;
+        EXPECT_EQ(got[k].first, "200 OK\n") << name << "\n" << twice.err();
+        EXPECT_EQ(got[k].second.kind, expected[k].second.kind) << name;
+        EXPECT_EQ(got[k].second.dims, expected[k].second.dims) << name;
+        EXPECT_EQ(got[k].second.bytes, expected[k].second.bytes) << name;
     }
-    Server server(modules_in(formats + ":" + modules + ":" + modules + ":" + formats));
-    ASSERT_TRUE(server.started()) << server.err();
-    Connection c(server.port());
-    const std::vector<std::string> names = c.handshake();
-    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(dense_name)), 2);
-    ASSERT_EQ(c.exec(statement), "200 OK\n");
-    ASSERT_EQ(c.get("c", &twice), "200 OK\n") << server.err();
-    EXPECT_EQ(twice.kind, once.kind);
-    EXPECT_EQ(twice.dims, once.dims);
-    EXPECT_EQ(twice.bytes, once.bytes);
-    EXPECT_EQ(server.err().find("Error"), std::string::npos) << server.err();
 }
+
+// Results are vectors and scalars, which a get carries in every format.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ModulePath,
+    testing::Values(
+        TwiceListed{"dense", dense_name,
+                    "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}; D = {2.0, 0.0; 0.0, 4.0}; "
+                    "x = D \\ {2.0, 4.0}",
+                    {"c", "x"}},
+        TwiceListed{"band", "VELM:Band",
+                    "E = eye(3) * 2.0; B = band(E); C = CRS(B); y = B * {1.0, 2.0, 3.0}; "
+                    "z = C * {1.0, 2.0, 3.0}; r = rcond(B); x = B \\ {2.0, 4.0, 6.0}",
+                    {"y", "z", "r", "x"}},
+        TwiceListed{"crs", "VELM:CRS",
+                    "S = eye(3) * 2.0; y = S * {1.0, 2.0, 3.0}; n = nnz(S); "
+                    "x = S \\ {2.0, 4.0, 6.0}",
+                    {"y", "n", "x"}},
+        TwiceListed{"jds", "VELM:JDS", "J = JDS(eye(3) * 2.0); y = J * {1.0, 2.0, 3.0}",
+                    {"y"}}),
+    [](const auto &info) { return std::string(info.param.label); });

@@ -20,10 +20,8 @@ std::string matrix(const std::string &name)
 }
 
 #define REQUIRE_MATRICES()                                                                         \
-    do {                                                                                           \
-        if (!std::filesystem::exists(VELM_MATRIX_DIR))                                             \
-            GTEST_SKIP() << "no Matrix Market folder at " << VELM_MATRIX_DIR;                      \
-    } while (0)
+    ASSERT_TRUE(std::filesystem::is_directory(VELM_MATRIX_DIR))                                    \
+        << "no Matrix Market folder at " << VELM_MATRIX_DIR
 
 ProgramResult mtxbench(const std::vector<std::string> &args)
 {
@@ -118,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                  1666,
                  true,
                  1e-10},
+        run_case{"bus_saamg",
+                 "494_bus.mtx",
+                 {"-v"},
+                 {"--", "-i", "cg", "-p", "saamg", "-tol", "1e-10"},
+                 494,
+                 494,
+                 1666,
+                 true,
+                 1e-10},
+        run_case{"bus_ric2s", "494_bus.mtx", {"-v"},
+                 {"--", "-i", "cg", "-p", "ric2s", "-tol", "1e-10"}, 494, 494, 1666, true, 1e-10},
+        run_case{"bus_hybrid", "494_bus.mtx", {"-v"},
+                 {"--", "-i", "bicgstab", "-p", "hybrid", "-tol", "1e-10"}, 494, 494, 1666, true,
+                 1e-10},
+        run_case{"cage5_is", "cage5.mtx", {"-v"}, {"--", "-i", "bicgstab", "-p", "is"}, 37, 37,
+                 233, true, 1e-12},
+        run_case{"west0067_sai", "west0067.mtx", {"-v"},
+                 {"--", "-i", "bicgstab", "-p", "sai", "-tol", "1e-10"}, 67, 67, 294, true, 1e-10},
         run_case{"lis_options_without_separator",
                  "494_bus.mtx",
                  {"-v"},
@@ -179,7 +195,7 @@ TEST(Mtxbench, FailedSolvesAreReported)
     } cases[] = {
         {{"--", "-i", "lsqr"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
         {{"--", "-i", "nosuch"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
-        {{"-p", "saamg"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
+        {{"-p", "9"}, "mtxbench: no solve: illegal option, argument or size\n", 255},
         {{"-i", "cg", "-maxiter", "5"}, "mtxbench: the solve stopped at the iteration limit\n", 0},
     };
     for (const auto &c : cases) {

@@ -1,6 +1,8 @@
 // Every program that reads a Matrix Market file refuses the malformed files
-// of the collection and files it cannot open, before it connects.
+// of the collection and files it cannot open, before it connects, and runs
+// a 0 x 0 matrix to its end.
 #include <filesystem>
+#include <fstream>
 
 #include "program_fixture.h"
 
@@ -15,7 +17,7 @@ std::vector<std::string> bad_files()
 {
     std::vector<std::string> files;
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty() || !fs::is_directory(dir + "/bad")) return files;
+    if (!fs::is_directory(dir + "/bad")) return files;
     for (const auto &entry : fs::directory_iterator(dir + "/bad")) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -25,7 +27,7 @@ std::vector<std::string> bad_files()
 TEST(BadInput, MalformedFilesAreRefusedWithTheReadersMessage)
 {
     const std::vector<std::string> files = bad_files();
-    if (files.empty()) GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)";
+    ASSERT_FALSE(files.empty()) << "no malformed files under " << velmtest::matrix_dir() << "/bad";
     no_server_home();
     for (const char *program : kPrograms)
         for (const std::string &file : files) {
@@ -54,6 +56,33 @@ TEST(BadInput, FilesThatCannotBeOpenedAreNamed)
         EXPECT_EQ(d.out, "");
         EXPECT_EQ(d.err.rfind("Error: mm_read_", 0), 0u) << d.err;
     }
+}
+
+class EmptyMatrix : public ProgramsOnServer {};
+
+// Nothing to send, solve or copy: the run ends normally, with no complaint
+// of the sanitizers either.
+TEST_F(EmptyMatrix, EveryProgramRunsToItsEnd)
+{
+    const std::string path = server_.dir() + "/empty.mtx";
+    std::ofstream(path) << "%%MatrixMarket matrix coordinate real general\n0 0 0\n";
+    for (const char *program : kPrograms)
+        for (const char *option : {"-m", ""}) {
+            if (*option && std::string(program) == HIPREC_CLIENT) continue;
+            SCOPED_TRACE(std::string(program) + " " + option);
+            std::vector<std::string> args;
+            if (*option) args.push_back(option);
+            args.push_back(path);
+            const ProgramResult r = run(program, args);
+            EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+            EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+            const std::vector<std::string> lines = lines_of(r.out);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), path + ": 0 x 0 matrix" +
+                                                   (program == std::string(BANDCLIENT)
+                                                        ? ""
+                                                        : " (0 elements)"));
+        }
 }
 
 } // namespace

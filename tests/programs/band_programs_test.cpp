@@ -1,6 +1,7 @@
 // bandclient and bandcheck end to end against bandstore: the band layout
 // they send, their output lines and the residuals and estimates they print.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include <unistd.h>
@@ -81,9 +82,35 @@ TEST_F(BandClient, MatrixOfRightHandSides)
     EXPECT_LT(residual_of(r.out, 1), 1e-9) << r.out;
     const std::vector<double> b = get_doubles("b");
     ASSERT_EQ(b.size(), 134u);
-    EXPECT_EQ(std::vector<double>(b.begin(), b.begin() + 67), std::vector<double>(b.begin() + 67, b.end()));
+    EXPECT_EQ(std::vector<double>(b.begin(), b.begin() + 67),
+              std::vector<double>(b.begin() + 67, b.end()));
     EXPECT_FALSE(has("b0"));
     expect_ones("x", 134);
+}
+
+// Taller than the threaded BLAS product could take when it built b (the
+// program died before it connected), under the default thread count.
+TEST_F(BandClient, TwoMillionRowDiagonal)
+{
+    constexpr int n = 2000000;
+    const std::string path = temp_file("band_diagonal");
+    {
+        std::FILE *f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "%%%%MatrixMarket matrix coordinate real general\n%d %d %d\n", n, n, n);
+        for (int i = 1; i <= n; ++i) std::fprintf(f, "%d %d %d\n", i, i, 1 + i % 3);
+        std::fclose(f);
+    }
+    const ProgramResult r = client({path});
+    std::remove(path.c_str());
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_LT(residual_of(r.out, 0), 1e-9) << r.out;
+    const std::vector<double> b = get_doubles("b0");
+    ASSERT_EQ(b.size(), size_t(n));
+    int wrong = 0;
+    for (int i = 0; i < n; ++i) wrong += b[size_t(i)] != 1 + (i + 1) % 3;
+    EXPECT_EQ(wrong, 0);
+    expect_ones("x0", n);
 }
 
 // -c names the matrix CRS(A) in the solves only; the residual statements keep
@@ -95,7 +122,7 @@ TEST_F(BandClient, CrsOptionNamesTheSolveOperandOnly)
     const ProgramResult r = client({"-c", path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     const std::string out = server_.out();
-    EXPECT_NE(out.find("\"x0 = CRS(A) \\ b0\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"x0 = 0; x0 = CRS(A) \\ b0\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"d = b0 - A * x0\""), std::string::npos);
     EXPECT_LT(residual_of(r.out, 0), 1e-8) << r.out;
     expect_ones("x0", 20);
@@ -111,12 +138,12 @@ TEST_F(BandClient, FailedSolvePrintsNan)
     exec({"norm = 1.0e-20", "d = zeros(2, 1)"});
     const ProgramResult r = client({path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_FALSE(has("x0"));
+    EXPECT_TRUE(holds_reset("x0"));
     EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
     // With -m the solution array still holds the ones b was made from.
     const ProgramResult m = client({"-m", "-r", "2", path});
     ASSERT_EQ(m.exit_status, 0) << m.out << m.err;
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     const auto lines = lines_of(m.out);
     ASSERT_EQ(lines.size(), 5u) << m.out;
     EXPECT_EQ(lines[3], "||b-Ax|| = nan (0)");

@@ -109,8 +109,8 @@ TEST_F(CrsClient, BandOptionNamesTheSolveOperandOnly)
     const ProgramResult r = client({"-b", "-r", "2", path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     const std::string out = server_.out();
-    EXPECT_NE(out.find("\"x0 = band(A) \\ b0\""), std::string::npos) << out;
-    EXPECT_NE(out.find("\"x1 = band(A) \\ b1\""), std::string::npos);
+    EXPECT_NE(out.find("\"x0 = 0; x0 = band(A) \\ b0\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"x1 = 0; x1 = band(A) \\ b1\""), std::string::npos);
     EXPECT_NE(out.find("\"d = b1 - A * x1\""), std::string::npos);
     EXPECT_EQ(out.find("\"x0 = A \\ b0\""), std::string::npos);
     EXPECT_EQ(residual_lines(r.out), 2);
@@ -126,7 +126,7 @@ TEST_F(CrsClient, MatrixOfRightHandSides)
     const ProgramResult r = client({"-b", "-m", "-r", "2", path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_EQ(residual_lines(r.out), 2) << r.out;
-    EXPECT_NE(server_.out().find("\"x = band(A) \\ b\""), std::string::npos);
+    EXPECT_NE(server_.out().find("\"x = 0; x = band(A) \\ b\""), std::string::npos);
     const std::vector<double> b = row_sums_of(path);
     std::vector<double> both = b;
     both.insert(both.end(), b.begin(), b.end());
@@ -147,7 +147,7 @@ TEST_F(CrsClient, FailedMatrixSolvePrintsNan)
     REQUIRE_MATRIX(path, "LFAT5.mtx");
     const ProgramResult r = client({"-m", "-r", "2", path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[2], "||b-Ax|| = nan (0)");
@@ -181,7 +181,7 @@ TEST_F(CrsClient, FailedSolvePrintsNan)
     exec({"prefer widesolve", "mp_options[MP_OPTIONS_MAXITER] = 1", "norm = 1.0e-20"});
     const ProgramResult r = client({path});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_FALSE(has("x0"));
+    EXPECT_TRUE(holds_reset("x0"));
     EXPECT_EQ(lines_of(r.out).back(), "||b-Ax|| = nan (0)");
 }
 

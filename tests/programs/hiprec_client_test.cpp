@@ -65,7 +65,7 @@ TEST_F(HiprecClient, IterationLimitIsHonouredAndAnUnconvergedSolveAssignsNothing
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[6].rfind("5\t", 0), 0u);
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_NE(server_.err().find("widesolve: no convergence within 5 iterations"),
               std::string::npos)
         << server_.err();
@@ -110,7 +110,7 @@ TEST_P(HiprecClientRefusals, ModuleRefusesWithAMessage)
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), "Error: failed to get residual history") << r.err;
     EXPECT_NE(server_.err().find(GetParam().server_error), std::string::npos) << server_.err();
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_TRUE(server_.running());
 }
 
@@ -131,7 +131,7 @@ TEST_F(HiprecClient, NegativeLimitIsSentAsItIs)
     const size_t prefer = out.find("exec: \"prefer widesolve\" completed.");
     const size_t prec = out.find("exec: \"mp_options[MP_OPTIONS_PREC] = 64\" completed.");
     const size_t maxiter = out.find("exec: \"mp_options[MP_OPTIONS_MAXITER] = -5\" completed.");
-    const size_t solve = out.find("exec: \"x = A \\ b\"");
+    const size_t solve = out.find("exec: \"x = 0; x = A \\ b\"");
     ASSERT_NE(solve, std::string::npos) << out;
     EXPECT_LT(prefer, prec);
     EXPECT_LT(prec, maxiter);
@@ -183,8 +183,67 @@ TEST_F(HiprecClient, ModuleRefusesWhatItCannotSolve)
     EXPECT_NE(server_.err().find("widesolve: the matrix holds a value that is not finite"),
               std::string::npos)
         << server_.err();
-    EXPECT_FALSE(has("x"));
+    EXPECT_TRUE(holds_reset("x"));
     EXPECT_TRUE(server_.running());
+}
+
+// A solve refused before it runs has no history, whatever an earlier solve
+// of the module left.
+struct RefusedSolve {
+    const char *label;
+    const char *statements;
+    const char *server_error;
+};
+void PrintTo(const RefusedSolve &s, std::ostream *os) { *os << s.label; }
+
+class WidesolveRefusals : public HiprecClient, public testing::WithParamInterface<RefusedSolve> {};
+
+TEST_P(WidesolveRefusals, LeaveNoResidualHistory)
+{
+    exec({"prefer widesolve", "A = eye(3) * 2.0", "b = {2.0, 4.0, 6.0}", "x = A \\ b",
+          "h = get_residual_history()"});
+    const std::vector<double> x = get_doubles("x");
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_NEAR(x[2], 3.0, 1e-15);
+    ASSERT_FALSE(get_doubles("h").empty());
+    const size_t before = server_.err().size();
+    exec({GetParam().statements, "h2 = get_residual_history()"});
+    EXPECT_FALSE(has("y"));
+    EXPECT_FALSE(has("h2"));
+    const std::string err = server_.err().substr(before);
+    EXPECT_NE(err.find(GetParam().server_error), std::string::npos) << err;
+    EXPECT_NE(err.find("widesolve: no residual history available"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solves, WidesolveRefusals,
+    testing::Values(
+        RefusedSolve{"not_finite", "bn = b; bn[2] = sqrt(0.0 - 1.0); y = A \\ bn",
+                     "widesolve: the right-hand side holds a value that is not finite"},
+        RefusedSolve{"zero_prec", "mp_options[MP_OPTIONS_PREC] = 0; y = A \\ b",
+                     "widesolve: precision of 0 bits refused"},
+        RefusedSolve{"negative_maxiter", "mp_options[MP_OPTIONS_MAXITER] = -1; y = A \\ b",
+                     "widesolve: iteration limit -1 refused"},
+        RefusedSolve{"over_cost", "mp_options[MP_OPTIONS_PREC] = 16777216; y = A \\ b",
+                     "widesolve: 16777216 bits x 6 (order + stored entries) x 1000 iterations "
+                     "passes the cost bound of 4294967296: refused"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Bits x (order + stored entries) x iteration limit may reach 2^32: here
+// 2^20 x 4 x 1024. One iteration more is refused before anything runs.
+TEST_F(HiprecClient, CostBoundAdmitsUpToItsLimit)
+{
+    exec({"prefer widesolve", "A = eye(2) * 2.0", "b = {2.0, 4.0}",
+          "mp_options[MP_OPTIONS_PREC] = 1048576", "mp_options[MP_OPTIONS_MAXITER] = 1025",
+          "y = A \\ b", "mp_options[MP_OPTIONS_MAXITER] = 1024", "x = A \\ b"});
+    EXPECT_FALSE(has("y"));
+    const std::vector<double> x = get_doubles("x");
+    ASSERT_EQ(x.size(), 2u);
+    EXPECT_NEAR(x[1], 2.0, 1e-15);
+    EXPECT_NE(server_.err().find("widesolve: 1048576 bits x 4 (order + stored entries) x 1025 "
+                                 "iterations passes the cost bound of 4294967296: refused"),
+              std::string::npos)
+        << server_.err();
 }
 
 // A server allowed 1 GiB: the numbers of this solve at 2^24 bits would take

@@ -14,9 +14,7 @@ namespace progtest {
 
 std::string matrix(const std::string &name)
 {
-    const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) return {};
-    return dir + "/" + name;
+    return velmtest::matrix_dir() + "/" + name;
 }
 
 std::vector<std::string> lines_of(const std::string &text)
@@ -117,16 +115,34 @@ std::vector<double> ProgramsOnServer::get_doubles(const std::string &name)
     return values;
 }
 
-bool ProgramsOnServer::has(const std::string &name)
+namespace {
+
+// Whether the server holds name and check accepts its value.
+bool holds(const std::string &name, bool (*check)(const client_object &))
 {
     if (VELM_INIT() != 0) return false;
     client_object obj{};
-    const bool found = VELM_GET(&obj, name.c_str()) == 0;
+    const bool found = VELM_GET(&obj, name.c_str()) == 0 && check(obj);
     std::free(obj.data);
     std::free(obj.row_ptr);
     std::free(obj.col_idx);
     VELM_FINALIZE();
     return found;
+}
+
+} // namespace
+
+bool ProgramsOnServer::has(const std::string &name)
+{
+    return holds(name, [](const client_object &) { return true; });
+}
+
+bool ProgramsOnServer::holds_reset(const std::string &name)
+{
+    return holds(name, [](const client_object &obj) {
+        return obj.kind == VELM_KIND_SCALAR && obj.precision == VELM_PREC_INT &&
+               *static_cast<const int32_t *>(obj.data) == 0;
+    });
 }
 
 ProgramsOnServer::crs_matrix ProgramsOnServer::get_crs(const std::string &name)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,13 +14,12 @@
 
 namespace progtest {
 
-// A file of the Matrix Market collection; empty when the collection is absent.
+// A file of the Matrix Market folder.
 std::string matrix(const std::string &name);
 
-#define REQUIRE_MATRIX(var, name)                                                  \
-    const std::string var = progtest::matrix(name);                                \
-    if (var.empty())                                                               \
-    GTEST_SKIP() << "no Matrix Market folder (set VELM_MATRIX_DIR)"
+#define REQUIRE_MATRIX(var, name)                                                                  \
+    const std::string var = progtest::matrix(name);                                                \
+    ASSERT_TRUE(std::filesystem::is_regular_file(var)) << var << " is absent"
 
 std::vector<std::string> lines_of(const std::string &text);
 
@@ -60,6 +60,9 @@ protected:
     std::vector<double> get_doubles(const std::string &name);
     // Whether the server holds the variable.
     bool has(const std::string &name);
+    // Whether it holds the int scalar 0 that a program stores under a name
+    // before the statement whose result it fetches: that statement failed.
+    bool holds_reset(const std::string &name);
     // A compressed-row matrix from the server (0-based); all empty when the
     // server has none of that name.
     struct crs_matrix {

@@ -84,7 +84,7 @@ TEST_F(RemoteCg, OneRequestPerStatementInTheMethodsOrder)
     const std::vector<std::string> iteration = {
         "rho = r' * r",      "beta = rho / rho_old",   "p = r + beta * p",
         "q = A * p",         "alpha = rho / (p' * q)", "r = r - alpha * q",
-        "nrm2 = norm2(r) * bnrm2", "x = x + alpha * p"};
+        "nrm2 = 0; nrm2 = norm2(r) * bnrm2", "x = x + alpha * p"};
     std::vector<std::string> expected = {"rho_old = 1.0", "n = length(b)", "p = zeros(n, 1)",
                                          "x = zeros(n, 1)", "r = b", "bnrm2 = 1.0 / norm2(b)"};
     expected.insert(expected.end(), iteration.begin(), iteration.end());

@@ -24,11 +24,8 @@ fs::path matrix_dir()
     return VELM_MATRIX_DIR;
 }
 
-#define SKIP_WITHOUT_MATRICES()                                                                    \
-    do {                                                                                           \
-        if (!fs::is_directory(matrix_dir()))                                                       \
-            GTEST_SKIP() << "no Matrix Market folder at " << matrix_dir();                         \
-    } while (0)
+#define REQUIRE_MATRICES()                                                                         \
+    ASSERT_TRUE(fs::is_directory(matrix_dir())) << "no Matrix Market folder at " << matrix_dir()
 
 ProgramResult cgstandalone(std::vector<std::string> args)
 {
@@ -79,7 +76,7 @@ class CgstandaloneSolves : public testing::TestWithParam<SolveCase> {};
 
 TEST_P(CgstandaloneSolves, ConvergesAndReportsTimeAndResidual)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const SolveCase &c = GetParam();
     std::vector<std::string> args = c.options;
     args.push_back(matrix(c.file));
@@ -110,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cgstandalone, DefaultLimitIsTheOrderAndNonConvergenceStillExitsZero)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     // LFAT5 is too ill-conditioned for 14 unpreconditioned steps to 1e-12.
     const ProgramResult r = cgstandalone({"-v", matrix("LFAT5.mtx")});
     EXPECT_EQ(r.exit_status, 0);
@@ -124,7 +121,7 @@ TEST(Cgstandalone, DefaultLimitIsTheOrderAndNonConvergenceStillExitsZero)
 
 TEST(Cgstandalone, TraceShowsEveryIterationUpToConvergence)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const ProgramResult r = cgstandalone({"-v", "-X", "1000", matrix("LFAT5.mtx")});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
@@ -138,7 +135,7 @@ TEST(Cgstandalone, TraceShowsEveryIterationUpToConvergence)
 
 TEST(Cgstandalone, SeveralRightHandSidesEachStartFromZeroAndOnlyTheFirstIsReported)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const ProgramResult one = cgstandalone({"-v", "-X", "1000", matrix("LFAT5.mtx")});
     const ProgramResult three = cgstandalone({"-v", "-r", "3", "-X", "1000", matrix("LFAT5.mtx")});
     RunOutput a, b;
@@ -154,7 +151,7 @@ TEST(Cgstandalone, SeveralRightHandSidesEachStartFromZeroAndOnlyTheFirstIsReport
 
 TEST(Cgstandalone, StopsAtTheFirstRightHandSideThatDoesNotConverge)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const ProgramResult r = cgstandalone({"-v", "-r", "3", "-X", "2", matrix("494_bus.mtx")});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, kAbortLine);
@@ -235,7 +232,7 @@ class CgstandaloneRefusedFiles : public testing::TestWithParam<const char *> {};
 
 TEST_P(CgstandaloneRefusedFiles, ExitMinusOneWithoutSolving)
 {
-    SKIP_WITHOUT_MATRICES();
+    REQUIRE_MATRICES();
     const ProgramResult r = cgstandalone({matrix(GetParam())});
     EXPECT_EQ(r.exit_status, kFailureExit);
     EXPECT_NE(r.err, "");

@@ -50,7 +50,6 @@ client_object crs_object(crstest::Crs &m)
 TEST_F(CrsClient, RealMatrixTimesVectorMatchesDense)
 {
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
     crstest::Crs m = crstest::read_matrix_market(dir + "/494_bus.mtx");
     ASSERT_EQ(VELM_INIT(), 0);
     client_object A = crs_object(m);

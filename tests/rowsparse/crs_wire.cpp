@@ -131,6 +131,7 @@ std::string get_dense(velmtest::Connection &c, const std::string &name, int32_t 
 Crs read_matrix_market(const std::string &path)
 {
     std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
     std::string line;
     std::getline(in, line);
     const bool complex = line.find("complex") != std::string::npos;

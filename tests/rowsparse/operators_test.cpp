@@ -223,7 +223,6 @@ template <class T> void check_real_matrix(CrsSession &s, const Crs &m)
 TEST_F(CrsSession, RealMatrixProductsMatchDense)
 {
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
     for (const char *name : {"west0067.mtx", "cage5.mtx", "onec.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);

@@ -169,7 +169,6 @@ TEST_F(CrsTransfer, OneRowMatrixIsStoredAsRowVectorThroughDense)
 TEST_F(CrsTransfer, RealMatricesRoundTrip)
 {
     const std::string dir = velmtest::matrix_dir();
-    if (dir.empty()) GTEST_SKIP() << "no Matrix Market folder";
     for (const char *name : {"west0067.mtx", "494_bus.mtx", "cage5.mtx", "onec.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);

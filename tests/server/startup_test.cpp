@@ -1,6 +1,8 @@
 // Start-up: the log, the module path and the rendezvous file.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +74,30 @@ TEST(Startup, RendezvousFileNamesHostAndPort)
     EXPECT_EQ(port, server.port());
     const std::string out = server.out();
     EXPECT_EQ(out.rfind("single thread\n", 0), 0u) << out;
+}
+
+// The line after "single thread": VELM_THREADS when it is a positive whole
+// number, else the CPUs the server may run on (as inherited from this test).
+TEST(Startup, ComputeThreadsFollowVelmThreadsElseTheAffinityMask)
+{
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cpus = CPU_COUNT(&set);
+    const struct {
+        const char *setting;
+        int threads;
+    } cases[] = {{"3", 3}, {"1", 1}, {"", cpus}, {"0", cpus}, {"-2", cpus}, {"4x", cpus}};
+    for (const auto &c : cases) {
+        ServerOptions o = velmtest::modules_in("");
+        o.env = {{"VELM_THREADS", c.setting}};
+        Server server(o);
+        ASSERT_TRUE(server.started()) << c.setting;
+        const std::string out = server.out();
+        EXPECT_EQ(
+            out.rfind("single thread\ncompute threads: " + std::to_string(c.threads) + "\n", 0), 0u)
+            << c.setting << "\n"
+            << out;
+    }
 }
 
 TEST(Startup, PortInUseIsReportedAndTheServerEnds)

@@ -65,29 +65,42 @@ TEST_F(Conjgrad, DenseAndCompressedRowSolvesTraceEveryIteration)
     EXPECT_EQ(doubles("y"), velmtest::as_doubles(x.bytes));
 }
 
-// b = (0, 1) is an eigenvector of U' and of L, but not of U: a dense matrix
-// is iterated with its transpose (one step), a compressed-row one with
-// itself, and the residual line measures b - A x with A as stored.
-TEST_F(Conjgrad, DenseIteratesWithTheTransposeCompressedRowWithTheMatrix)
+// A dense matrix is iterated with its transpose, a compressed-row one with
+// itself; the residual line measures b - A x with A as stored, and a dense
+// solve that converged for the transpose but misses the tolerance for A
+// fails. b = (0, 1) is an eigenvector of U' and of L, but not of U: each
+// takes one step; e1 is one of A3', with the solution (0.5, 0, 0).
+TEST_F(Conjgrad, DenseIteratesWithTheTransposeAndFailsWhereThatMissesTheMatrix)
 {
     const Dense U = dense_rows({{2, 1}, {0, 3}});
     const Dense L = dense_rows({{2, 0}, {1, 3}});
+    const Dense A3 = dense_rows({{2, 0, 0}, {0, 3, 0}, {5, 0, 4}});
     put("U", U);
     put("Uc", crs_of(U));
     put("Lc", crs_of(L));
+    put("A3", A3);
     put("b", std::vector<double>{0, 1});
+    put("e1", std::vector<double>{1, 0, 0});
 
-    const std::string out = exec("x = U \\ b");
-    EXPECT_EQ(iteration_numbers(out), one_to(1)) << out;
-    EXPECT_NEAR(residual_line(out), 1.0 / 3, 1e-6) << out; // printed to 7 digits
-    std::vector<double> x = doubles("x");
-    EXPECT_EQ(x[0], 0.0);
-    EXPECT_NEAR(x[1], 1.0 / 3, 1e-16);
+    const struct {
+        const char *text;
+        double residual;
+    } transposed[] = {{"x = U \\ b", 1.0 / 3}, {"x = A3 \\ e1", 2.5}};
+    for (const auto &c : transposed) {
+        const size_t before = server.out().size();
+        expect_failure(c.text, "x", "conjgrad: the residual misses the tolerance\n", {"b", "e1"});
+        const std::string out = server.out().substr(before);
+        EXPECT_EQ(iteration_numbers(out), one_to(1)) << out;
+        EXPECT_NEAR(residual_line(out), c.residual, 1e-6) << out; // printed to 7 digits
+    }
 
     const std::string crs_out = exec("y = Lc \\ b");
     EXPECT_EQ(iteration_numbers(crs_out), one_to(1)) << crs_out;
     EXPECT_LT(residual_line(crs_out), 1e-15) << crs_out;
-    EXPECT_EQ(doubles("y"), x);
+    const std::vector<double> y = doubles("y");
+    ASSERT_EQ(y.size(), 2u);
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_NEAR(y[1], 1.0 / 3, 1e-16);
 
     expect_failure("z = Uc \\ b", "z", "conjgrad: too many iterations\n");
 }

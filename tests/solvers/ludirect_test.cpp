@@ -1,5 +1,5 @@
 // ludirect through the real server: LU without pivoting for "\", "/" and
-// the procedure ludirect, its silent failures and its refusals.
+// the procedure ludirect, its zero pivots and its refusals.
 #include "solver_session.h"
 
 using namespace solvertest;
@@ -78,9 +78,9 @@ TEST_F(Ludirect, OperatorsSolveWithTheMatrixItself)
     EXPECT_EQ(doubles("r"), b);
 }
 
-// Without pivoting a zero pivot, first or last, ends the solve without a
-// message of the module, although the first matrix is regular.
-TEST_F(Ludirect, ZeroPivotsFailSilentlyAndLeaveTheVector)
+// Without pivoting a zero pivot, first or last, ends the solve with one line
+// naming its row, although the first matrix is regular.
+TEST_F(Ludirect, ZeroPivotsFailWithTheirRowAndLeaveTheVector)
 {
     const Dense swap = dense_rows({{0, 1}, {1, 0}}), ones = dense_rows({{1, 1}, {1, 1}});
     put("P", swap);
@@ -89,14 +89,22 @@ TEST_F(Ludirect, ZeroPivotsFailSilentlyAndLeaveTheVector)
     put("Qc", crs_of(ones));
     put("b", std::vector<double>{1, 2});
     put("r", std::vector<double>{1, 2}, true);
-    for (const char *A : {"P", "Pc", "Q", "Qc"}) {
-        const std::string a = A;
-        // Only the procedure call has a line of the server's own.
-        const std::string err = expect_failure("ludirect(" + a + ", b)", "",
-                                               "FATAL: procedure ludirect failed\n", {a, "b"});
-        EXPECT_EQ(err.find("ludirect:"), std::string::npos) << a << ": " << err;
+    const struct {
+        const char *matrix;
+        const char *line;
+    } cases[] = {{"P", "ludirect: zero pivot at row 1\n"},
+                 {"Pc", "ludirect: zero pivot at row 1\n"},
+                 {"Q", "ludirect: zero pivot at row 2\n"},
+                 {"Qc", "ludirect: zero pivot at row 2\n"}};
+    for (const auto &c : cases) {
+        const std::string a = c.matrix;
+        // The procedure call adds a line of the server's own.
+        EXPECT_EQ(expect_failure("ludirect(" + a + ", b)", "", "FATAL: procedure ludirect failed\n",
+                                 {a, "b"}),
+                  c.line + std::string("Error: FATAL: procedure ludirect failed\n"))
+            << a;
         for (const std::string &text : {"x = " + a + " \\ b", "x = r / " + a})
-            EXPECT_EQ(expect_failure(text, "x", "", {a, "b", "r"}), "") << text;
+            EXPECT_EQ(expect_failure(text, "x", c.line, {a, "b", "r"}), c.line) << text;
     }
 }
 

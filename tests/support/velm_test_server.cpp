@@ -35,8 +35,7 @@ std::string default_module_path()
 std::string matrix_dir()
 {
     const char *env = getenv("VELM_MATRIX_DIR");
-    std::string dir = env && *env ? env : VELM_MATRIX_DIR_DEFAULT;
-    return fs::is_directory(dir) ? dir : std::string();
+    return env && *env ? env : VELM_MATRIX_DIR_DEFAULT;
 }
 
 namespace {

@@ -18,7 +18,7 @@ namespace velmtest {
 std::string build_dir();
 std::string default_module_path();
 // The Matrix Market folder (VELM_MATRIX_DIR in the environment overrides the
-// configured one); empty when it does not exist.
+// configured one, the project's data/matrices).
 std::string matrix_dir();
 
 struct ServerOptions {

@@ -156,6 +156,9 @@ extern "C" VELM_EXPORT int init_bandstore_op(const char *name);
 
 extern "C" VELM_EXPORT int init_bandstore(void)
 {
-    velm_band_format_id = velm_register_format(VELM_BAND_FORMAT_NAME, &velm_band_proc_table);
+    // Registered again when its directory is listed twice: the id kept is
+    // the first registration's, the one the server's searches find.
+    velm_register_format(VELM_BAND_FORMAT_NAME, &velm_band_proc_table);
+    velm_band_format_id = velm_find_format_id(VELM_BAND_FORMAT_NAME);
     return init_bandstore_op("bandstore");
 }

@@ -1,12 +1,11 @@
-// Band matrix times column vector over ?gbmv, and scaling by a scalar in
+// Band matrix times column vector, and scaling by a scalar in
 // place.
 #include <complex>
 #include <cstdlib>
-#include <cstring>
 
 #include "bandstore_internal.h"
 #include "bandstore_op.h"
-#include "velm/blas_dumb.h"
+#include "velm/band_product.h"
 #include "velm_elements/element_arith.h"
 
 using namespace bandstore;
@@ -52,30 +51,29 @@ extern "C" VELM_EXPORT int velm_band_general_band_matvec(int, module_arg *argv)
     const int size = velm_element_size(A->precision);
     const int32_t m = rows_of(A), n = cols_of(A);
     const band_storage *band = record_of(A);
-    const int32_t ld = (int32_t)leading_dimension(band);
     void *y = velm_malloc((int64_t)m * size, "vector");
     if (!y) return -1;
-    // With no columns ?gbmv returns before it writes y.
-    if (n == 0) memset(y, 0, (size_t)m * size);
     const void *a = band->values, *xs = x->u.vector.data;
-    const int trans = 'N';
+    const int32_t kl = band->kl, ku = band->ku;
     switch (A->precision) {
     case VELM_PREC_FLOAT:
-        call_sgbmv(trans, m, n, band->kl, band->ku, 1.0f, static_cast<const float *>(a), ld,
-                   static_cast<const float *>(xs), 1, 0.0f, static_cast<float *>(y), 1);
+        velm::band_product(m, n, kl, ku, static_cast<const float *>(a), 1.0f,
+                           static_cast<const float *>(xs), 0.0f, static_cast<float *>(y));
         break;
     case VELM_PREC_DOUBLE:
-        call_dgbmv(trans, m, n, band->kl, band->ku, 1.0, static_cast<const double *>(a), ld,
-                   static_cast<const double *>(xs), 1, 0.0, static_cast<double *>(y), 1);
+        velm::band_product(m, n, kl, ku, static_cast<const double *>(a), 1.0,
+                           static_cast<const double *>(xs), 0.0, static_cast<double *>(y));
         break;
     case VELM_PREC_COMPLEX: {
-        const float one[2] = {1, 0}, zero[2] = {0, 0};
-        call_cgbmv(trans, m, n, band->kl, band->ku, one, a, ld, xs, 1, zero, y, 1);
+        using C = std::complex<float>;
+        velm::band_product(m, n, kl, ku, static_cast<const C *>(a), C(1),
+                           static_cast<const C *>(xs), C(0), static_cast<C *>(y));
         break;
     }
     case VELM_PREC_DOUBLE_COMPLEX: {
-        const double one[2] = {1, 0}, zero[2] = {0, 0};
-        call_zgbmv(trans, m, n, band->kl, band->ku, one, a, ld, xs, 1, zero, y, 1);
+        using Z = std::complex<double>;
+        velm::band_product(m, n, kl, ku, static_cast<const Z *>(a), Z(1),
+                           static_cast<const Z *>(xs), Z(0), static_cast<Z *>(y));
         break;
     }
     default:

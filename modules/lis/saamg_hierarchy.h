@@ -1,0 +1,44 @@
+// The levels of smoothed-aggregation multigrid: compressed-row matrices the
+// library owns, and the steps that build one level from the next finer one.
+// Every array sized from the matrix is admitted before it is taken.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernels.h"
+
+namespace lis::saamg {
+
+struct sparse {
+    int rows = 0;
+    int cols = 0;
+    std::vector<int> ptr;
+    std::vector<int> col;
+    std::vector<double> val;
+
+    csr_view view() const { return {rows, ptr.data(), col.data(), val.data()}; }
+};
+
+// The transpose of the rows-by-cols matrix A.
+sparse transpose(const csr_view &A, int cols);
+// A*B, B with cols columns.
+sparse product(const csr_view &A, const csr_view &B, int cols);
+
+// The diagonal of A, repeated entries summed.
+std::vector<double> diagonal(const csr_view &A);
+
+// Aggregates of the strength graph: j is strongly connected to i when
+// a_ij^2 > theta^2 |a_ii a_jj|; with At given, a strong a_ji connects them too.
+// Returns the aggregate of each row (-1 for a row without strong
+// connections, which stays out of the coarse space) and sets count.
+std::vector<int> aggregate(const csr_view &A, const csr_view *At, const std::vector<double> &d,
+                           double theta, int &count);
+
+// (I - w D^-1 A) T for the tentative prolongator T that maps aggregate c to
+// its rows, normalised, with w = 4 / (3 rho) and rho the spectral radius of
+// D^-1 A as power steps estimate it.
+sparse smoothed_prolongator(const csr_view &A, const std::vector<double> &d,
+                            const std::vector<int> &agg, int count);
+
+} // namespace lis::saamg
