@@ -70,11 +70,11 @@ std::string time_text(double seconds)
 }
 
 void summary(const std::string &measure, const std::string &ours, const std::string &yardstick,
-             double ratio, const char *aim)
+             double ratio, const char *aim, FILE *to)
 {
-    std::printf("@summary\t%s\t%s\t%s\t%.3f\t%s\n", measure.c_str(), ours.c_str(),
-                yardstick.c_str(), ratio, aim);
-    std::fflush(stdout);
+    std::fprintf(to, "@summary\t%s\t%s\t%s\t%.3f\t%s\n", measure.c_str(), ours.c_str(),
+                 yardstick.c_str(), ratio, aim);
+    std::fflush(to);
 }
 
 } // namespace velmbench

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,6 @@ std::string time_text(double seconds);
 // ratio is ours over the yardstick as the aim reads it; aim is "<=1.10" or
 // ">=0.6". Flushed at once, so that it survives a later crash.
 void summary(const std::string &measure, const std::string &ours, const std::string &yardstick,
-             double ratio, const char *aim);
+             double ratio, const char *aim, FILE *to = stdout);
 
 } // namespace velmbench

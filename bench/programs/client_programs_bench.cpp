@@ -24,6 +24,7 @@
 #include "ovi_kit.h"
 #include "poisson.h"
 #include "report.h"
+#include "server_blocks.h"
 #include "run_program.h"
 #include "velm/client.h"
 #include "velm_test_server.h"
@@ -61,19 +62,25 @@ void write_symmetric(const std::string &path, const velmbench::poisson_crs &P, i
 }
 
 // ovi_cg from x = 0 on the row sums, as conjgrad calls it, its trace going
-// to /dev/null.
+// to /dev/null, on arrays from the server's allocator like the server's own.
 double in_process_seconds(velmbench::poisson_crs &P, int n, int &iterations)
 {
-    std::vector<double> b(size_t(n), 0.0), x(size_t(n), 0.0), work(4 * size_t(n));
+    std::vector<double> sums(size_t(n), 0.0);
     for (int i = 0; i < n; ++i)
-        for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k) b[size_t(i)] += P.values[k];
+        for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k) sums[size_t(i)] += P.values[k];
+    const auto b = velmbench::server_copy(sums);
+    const auto x = velmbench::server_copy(std::vector<double>(size_t(n), 0.0));
+    const auto work = velmbench::server_copy(std::vector<double>(4 * size_t(n), 0.0));
+    const auto values = velmbench::server_copy(P.values);
+    const auto ptr = velmbench::server_copy(P.row_ptr);
+    const auto index = velmbench::server_copy(P.col_idx);
     ovi_matrix A{};
     A.format = OVI_CRS;
     A.n = n;
     A.nnz = int(P.values.size());
-    A.values = P.values.data();
-    A.ptr = P.row_ptr.data();
-    A.index = P.col_idx.data();
+    A.values = values.get();
+    A.ptr = ptr.get();
+    A.index = index.get();
     const double rparam[1] = {kTolerance};
     int iparam[3] = {n, 0, 1};
     int status;
@@ -81,7 +88,7 @@ double in_process_seconds(velmbench::poisson_crs &P, int n, int &iterations)
     {
         velmbench::quiet_stdout quiet;
         const auto t0 = clock_type::now();
-        status = ovi_cg(b.data(), x.data(), work.data(), rparam, iparam, &A);
+        status = ovi_cg(b.get(), x.get(), work.get(), rparam, iparam, &A);
         t = seconds_since(t0);
     }
     if (status != OVI_CONVERGED) fail("ovi_cg did not converge in process");
@@ -151,6 +158,9 @@ void crsclient_against_in_process(int m, int rounds)
                 t[2].describe_time().c_str());
     std::printf("  share of the transfer in crsclient's time: %.1f%%\n", 100 * transfer / client);
     std::printf("  crsclient against in process: %+.1f%%\n", 100 * (client - in_process) / in_process);
+    std::printf("  (beyond the transfer, crsclient's time is the same CG: the in-process arrays\n"
+                "  come from the server's allocator, whose large blocks lie on huge pages; on\n"
+                "  4 KiB pages the in-process CG alone runs 4-7%% slower)\n");
     velmbench::summary(velmbench::text("crsclient Poisson n=%d vs CG in process", n),
                        velmbench::time_text(client), velmbench::time_text(in_process),
                        client / in_process, "<=1.05");

@@ -17,6 +17,7 @@
 #include "module_timing.h"
 #include "ovi_kit.h"
 #include "poisson.h"
+#include "report.h"
 #include "velm_test_server.h"
 
 namespace {
@@ -133,5 +134,8 @@ int main(int argc, char **argv)
                 yardstick.iterations, yardstick.seconds,
                 1e3 * yardstick.seconds / std::max(yardstick.iterations, 1));
     std::printf("ratio server / in process    %.3f\n", ours.seconds / yardstick.seconds);
+    velmbench::summary(velmbench::text("conjgrad x = S \\ b Poisson n=%d vs ovi_cg in process", n),
+                       velmbench::time_text(ours.seconds), velmbench::time_text(yardstick.seconds),
+                       ours.seconds / yardstick.seconds, "<=1.05");
     return ours.iterations == yardstick.iterations ? 0 : 1;
 }
