@@ -43,7 +43,7 @@ std::vector<Samples> alternate(int rounds, const std::vector<std::function<doubl
     std::vector<Samples> samples(sides.size());
     for (int r = 0; r < rounds; ++r)
         for (size_t k = 0; k < sides.size(); ++k) {
-            const size_t side = r % 2 ? sides.size() - 1 - k : k;
+            const size_t side = (size_t(r) + k) % sides.size();
             samples[side].add(sides[side]());
         }
     return samples;

@@ -29,8 +29,9 @@ private:
 };
 
 // Runs every side `rounds` times; each side returns its own measurement.
-// The order turns round by round (forward, then backward), so that neither
-// side always runs first on warm caches or a quiet machine.
+// Round r starts with side r (modulo their number) and goes on in order, so
+// that every side takes every place in turn and none always runs first on
+// warm caches or a quiet machine.
 std::vector<Samples> alternate(int rounds, const std::vector<std::function<double()>> &sides);
 
 // printf into a string.
