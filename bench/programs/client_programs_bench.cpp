@@ -200,10 +200,12 @@ void crsclient_against_in_process(int m, int rounds)
     std::printf("  CPU time: the server over crsclient's run %s, ovi_cg in process %s: %+.1f%%\n",
                 server_cpu.describe_time().c_str(), in_process_cpu.describe_time().c_str(),
                 100 * (server_cpu.median() / in_process_cpu.median() - 1));
-    std::printf("  (beyond the transfer the server runs the same CG in the same time; a wall-time\n"
-                "  gap is other load on the machine, which the spreads show. The in-process\n"
-                "  arrays come from the server's allocator: on 4 KiB pages instead of its\n"
-                "  huge-page blocks the in-process CG alone runs 4-7%% slower.)\n");
+    std::printf("  (beyond the transfer the server runs the same CG: over alternating rounds its\n"
+                "  CPU time matches the in-process CG's within the spreads. The solve is bound by\n"
+                "  memory bandwidth, which other processes on the machine share, so single runs\n"
+                "  differ by several per cent either way. The in-process arrays come from the\n"
+                "  server's allocator: on 4 KiB pages instead of its huge-page blocks the same\n"
+                "  CG runs about 5%% slower.)\n");
     velmbench::summary(velmbench::text("crsclient Poisson n=%d vs CG in process, CPU time", n),
                        velmbench::time_text(server_cpu.median()),
                        velmbench::time_text(in_process_cpu.median()),
