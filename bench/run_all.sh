@@ -33,24 +33,31 @@ done
 # The table of the @summary lines in the given outputs (file name = benchmark).
 table() {
     awk -F '\t' '
+        function remember(b, m, o, y, r, a, t) {
+            ++rows; B[rows] = b; M[rows] = m; O[rows] = o; Y[rows] = y; R[rows] = r; A[rows] = a; T[rows] = t
+            if (length(b) > wb) wb = length(b)
+            if (length(m) > wm) wm = length(m)
+        }
+        BEGIN { wb = length("benchmark"); wm = length("measure") }
         FNR == 1 { bench = FILENAME; sub(/.*\//, "", bench); sub(/\.txt$/, "", bench); seen[bench] = 0; order[++files] = bench }
         /^@failed\t/ { failed[bench] = $2 }
         $1 == "@summary" && NF == 6 {
             met = "?"
             if ($6 ~ /^<=[0-9.]+$/) met = ($5 + 0 <= substr($6, 3) + 0) ? "yes" : "NO"
             else if ($6 ~ /^>=[0-9.]+$/) met = ($5 + 0 >= substr($6, 3) + 0) ? "yes" : "NO"
-            row[++rows] = sprintf("%-22s %-56s %13s %13s %7s %7s %4s", bench, $2, $3, $4, $5, $6, met)
+            remember(bench, $2, $3, $4, $5, $6, met)
             seen[bench]++
             total++; if (met == "yes") good++
         }
         END {
-            printf "%-22s %-56s %13s %13s %7s %7s %4s\n", "benchmark", "measure", "ours", "yardstick", "ratio", "aim", "met"
-            for (r = 1; r <= rows; ++r) print row[r]
             for (f = 1; f <= files; ++f) {
                 b = order[f]
-                if (b in failed) printf "%-22s %s\n", b, "(failed: " failed[b] ")"
-                else if (seen[b] == 0) printf "%-22s %s\n", b, "(no @summary line)"
+                if (b in failed) remember(b, "(failed: " failed[b] ")", "", "", "", "", "")
+                else if (seen[b] == 0) remember(b, "(no @summary line)", "", "", "", "", "")
             }
+            line = "%-" wb "s  %-" wm "s  %13s  %13s  %7s  %7s  %s\n"
+            printf line, "benchmark", "measure", "ours", "yardstick", "ratio", "aim", "met"
+            for (r = 1; r <= rows; ++r) printf line, B[r], M[r], O[r], Y[r], R[r], A[r], T[r]
             printf "\n%d of %d aims met\n", good, total
         }' "$@"
 }

@@ -141,10 +141,12 @@ void compare(const char *label, const Crs &A, const Entry &entry, int format_id)
                 1e3 * ours_mv, 1e3 * eigen_mv, ours_mv / eigen_mv, checksum_ours, checksum_eigen);
     std::printf("  A*A  rowsparse %10.4f ms   Eigen %10.4f ms   ratio %.3f   (nnz %ld / %ld)\n",
                 1e3 * ours_mm, 1e3 * eigen_mm, ours_mm / eigen_mm, ours_nnz, eigen_nnz);
-    velmbench::summary(velmbench::text("rowsparse A*x %s vs Eigen", label),
+    const char *slash = std::strrchr(label, '/'); // a file: its name is enough
+    const char *name = slash ? slash + 1 : label;
+    velmbench::summary(velmbench::text("rowsparse A*x %s vs Eigen", name),
                        velmbench::time_text(ours_mv), velmbench::time_text(eigen_mv),
                        ours_mv / eigen_mv, "<=1.00");
-    velmbench::summary(velmbench::text("rowsparse A*A %s vs Eigen", label),
+    velmbench::summary(velmbench::text("rowsparse A*A %s vs Eigen", name),
                        velmbench::time_text(ours_mm), velmbench::time_text(eigen_mm),
                        ours_mm / eigen_mm, "<=1.00");
 }
