@@ -3,8 +3,10 @@
 // dgbtrf and dgbtrs directly on the same band in the same run. Like the
 // module, the direct caller keeps A: it copies the band into the
 // factorisation layout (kl extra rows per column) before it factors. The
-// direct figures are given with fresh work arrays per solve (what the module
-// does) and with work arrays reused across solves.
+// headline compares with work arrays reused across solves; the direct solve
+// with fresh work arrays per solve, allocated as the module allocates its
+// own (velm_malloc, huge-page blocks), is shown beside it. Medians of the
+// samples, the three sides taking turns.
 //
 //   band_lu_bench [n [samples]]     default n = 10^6, kl = ku = 2
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "core/registry.h"
 #include "module_timing.h"
+#include "report.h"
 #include "velm/band_record.h"
 #include "velm/lapack_dumb.h"
 #include "velm/velm.h"
@@ -104,41 +107,46 @@ int main(int argc, char **argv)
     std::vector<double> xd((size_t)n);
     direct_arrays reused{std::vector<double>((size_t)n * ldab), std::vector<int>((size_t)n)};
 
-    double ours = 1e300, fresh = 1e300, kept = 1e300;
     bool ok = true;
-    // Samples alternate between the three so that a busy machine slows all.
-    for (int s = 0; s < samples; ++s) {
-        std::copy(b.begin(), b.end(), xm);
-        {
+    const std::vector<velmbench::Samples> t = velmbench::alternate(samples, {
+        [&] {
+            std::copy(b.begin(), b.end(), xm);
             quiet_stdout quiet;
             module_arg args[3] = {{A, nullptr}, {x, nullptr}, {nullptr, nullptr}};
             const double t0 = now();
             ok = ok && solve(2, args) == 0;
-            ours = std::min(ours, now() - t0);
-        }
-        std::copy(b.begin(), b.end(), xd.begin());
-        double t0 = now();
-        double *ab = static_cast<double *>(std::malloc((size_t)n * ldab * sizeof(double)));
-        int *ipiv = static_cast<int *>(std::malloc((size_t)n * sizeof(int)));
-        ok = ok && direct_solve(band, n, xd.data(), ab, ipiv);
-        std::free(ab);
-        std::free(ipiv);
-        fresh = std::min(fresh, now() - t0);
-        std::copy(b.begin(), b.end(), xd.begin());
-        t0 = now();
-        ok = ok && direct_solve(band, n, xd.data(), reused.ab.data(), reused.ipiv.data());
-        kept = std::min(kept, now() - t0);
-    }
+            return now() - t0;
+        },
+        [&] {
+            std::copy(b.begin(), b.end(), xd.begin());
+            const double t0 = now();
+            auto *ab = static_cast<double *>(velm_malloc((int64_t)n * ldab * 8, "band factorisation"));
+            auto *ipiv = static_cast<int *>(velm_malloc((int64_t)n * 4, "pivots"));
+            ok = ok && ab && ipiv && direct_solve(band, n, xd.data(), ab, ipiv);
+            std::free(ab);
+            std::free(ipiv);
+            return now() - t0;
+        },
+        [&] {
+            std::copy(b.begin(), b.end(), xd.begin());
+            const double t0 = now();
+            ok = ok && direct_solve(band, n, xd.data(), reused.ab.data(), reused.ipiv.data());
+            return now() - t0;
+        }});
+    const double ours = t[0].median(), fresh = t[1].median(), kept = t[2].median();
     double difference = 0;
     for (int i = 0; i < n; ++i) difference = std::max(difference, std::fabs(xm[i] - xd[(size_t)i]));
-    std::printf("band LU solve, n = %d, kl = %d, ku = %d, best of %d\n", n, kl, ku, samples);
-    std::printf("  bandstore                       %9.3f ms\n", 1e3 * ours);
-    std::printf("  dgbtrf/dgbtrs, fresh arrays     %9.3f ms   ratio %.3f\n", 1e3 * fresh,
-                ours / fresh);
-    std::printf("  dgbtrf/dgbtrs, arrays reused    %9.3f ms   ratio %.3f\n", 1e3 * kept,
-                ours / kept);
+    std::printf("band LU solve, n = %d, kl = %d, ku = %d, median of %d\n", n, kl, ku, samples);
+    std::printf("  bandstore                               %s\n", t[0].describe_time().c_str());
+    std::printf("  dgbtrf/dgbtrs, arrays reused            %s   ratio %.3f\n",
+                t[2].describe_time().c_str(), ours / kept);
+    std::printf("  dgbtrf/dgbtrs, fresh velm_malloc arrays %s   ratio %.3f\n",
+                t[1].describe_time().c_str(), ours / fresh);
     std::printf("  largest difference of the solutions %.3g%s\n", difference,
                 ok ? "" : "   (a solve failed)");
+    velmbench::summary(velmbench::text("band LU x = A \\ b n=%d vs dgbtrf/dgbtrs", n),
+                       velmbench::time_text(ours), velmbench::time_text(kept), ours / kept,
+                       "<=1.10");
     {
         quiet_stdout quiet;
         velm_object_free(x);

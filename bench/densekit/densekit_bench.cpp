@@ -22,6 +22,7 @@
 #include "core/registry.h"
 #include "core/vector_cache.h"
 #include "loopback.h"
+#include "report.h"
 #include "velm/lapack_dumb.h"
 #include "velm/velm.h"
 #include "velm_test_server.h"
@@ -152,21 +153,24 @@ Span module_solve(const module_impl &impl, velm_object *a, const std::vector<dou
     return t;
 }
 
-// The yardstick: a copy of A, dgetrf, dgetrs.
+// The yardstick: a copy of A, dgetrf, dgetrs. The copy and the pivots come
+// from velm_malloc like the module's, so that both sides pay the same page
+// faults (large blocks go on huge pages).
 Span lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
                     std::vector<double> *x)
 {
     const int32_t n = (int32_t)b.size();
     *x = b;
     const Stopwatch watch;
-    double *lu = static_cast<double *>(malloc(a.size() * 8));
-    std::vector<int32_t> pivots((size_t)n);
-    if (!lu) fail("out of memory");
+    auto *lu = static_cast<double *>(velm_malloc((int64_t)a.size() * 8, "LU copy"));
+    auto *pivots = static_cast<int32_t *>(velm_malloc((int64_t)n * 4, "pivots"));
+    if (!lu || !pivots) fail("out of memory");
     memcpy(lu, a.data(), a.size() * 8);
     int32_t info = 0;
-    call_dgetrf(n, n, lu, n, pivots.data(), &info);
-    if (info == 0) call_dgetrs('N', n, 1, lu, n, pivots.data(), x->data(), n, &info);
+    call_dgetrf(n, n, lu, n, pivots, &info);
+    if (info == 0) call_dgetrs('N', n, 1, lu, n, pivots, x->data(), n, &info);
     free(lu);
+    free(pivots);
     const Span t = watch.stop();
     if (info != 0) fail("dgetrf/dgetrs failed");
     return t;
@@ -330,6 +334,9 @@ int main(int argc, char **argv)
         printf("%6d %12.4f %12.4f %7.3fx %8.3fx %12.4f %10.4f %7.2fx %8.0f%%\n", n, ours.wall,
                theirs.wall, ours.wall / theirs.wall, ours.cpu / theirs.cpu, trip.total, transfer,
                trip.total / ours.wall, 100 * transfer / trip.total);
+        velmbench::summary(velmbench::text("densekit x = A \\ b n=%d vs dgetrf/dgetrs", n),
+                           velmbench::time_text(ours.wall), velmbench::time_text(theirs.wall),
+                           ours.wall / theirs.wall, "<=1.05");
     }
 
     printf("\nsvd(A, U, S, V), dense double %d x %d, best of %d\n", svd_size, svd_size, repeats);
@@ -345,6 +352,9 @@ int main(int argc, char **argv)
         printf("%6s %12s %12s %8s %9s\n", "n", "densekit s", "dgesvd s", "ratio", "cpu ratio");
         printf("%6d %12.4f %12.4f %7.3fx %8.3fx\n", svd_size, ours.wall, theirs.wall,
                ours.wall / theirs.wall, ours.cpu / theirs.cpu);
+        velmbench::summary(velmbench::text("densekit svd n=%d vs dgesvd", svd_size),
+                           velmbench::time_text(ours.wall), velmbench::time_text(theirs.wall),
+                           ours.wall / theirs.wall, "<=1.05");
         Quiet quiet;
         velm_object_free(object);
     }

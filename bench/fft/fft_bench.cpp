@@ -1,7 +1,9 @@
 // Double-complex forward transforms, korva planned by measurement against
 // FFTW 3 planned with FFTW_MEASURE and with FFTW_ESTIMATE, on the same
-// buffers in one run, single thread. Prints the time per transform, GFLOPS
-// (5 N log2 N / t) and korva's time over FFTW's.
+// buffers in one run, single thread. Prints the time per transform (the
+// median of batches that take turns), GFLOPS (5 N log2 N / t) and korva's
+// time over FFTW's. The aim is korva at most FFTW_MEASURE's time at every
+// size; the ESTIMATE plan is shown for comparison.
 //
 //   fft_bench [--max-1d K] [--max-2d K]   largest sizes 2^K (default 20, 11)
 #include <fftw3.h>
@@ -17,32 +19,34 @@
 
 #include "korva.h"
 #include "module_timing.h"
+#include "report.h"
 
 namespace {
 
 using velmbench::now;
 
-// Best time per call of each run, the runs taking turns in short batches
-// so that a busy machine slows them alike; the minimum filters the noise.
+// Median time per call of each run over batches of about 5 ms, the runs
+// taking turns so that a busy machine slows them alike.
 std::vector<double> times_per_call(const std::vector<std::function<void()>> &runs)
 {
-    std::vector<long> calls;
+    std::vector<std::function<double()>> batches;
     for (const auto &run : runs) {
         run();
         double start = now();
         run();
-        double once = std::max(now() - start, 1e-9);
-        calls.push_back(std::max(1L, static_cast<long>(0.005 / once)));
+        const double once = std::max(now() - start, 1e-9);
+        const long calls = std::max(1L, static_cast<long>(0.005 / once));
+        batches.push_back([&run, calls] {
+            const double t0 = now();
+            for (long c = 0; c < calls; ++c)
+                run();
+            return (now() - t0) / static_cast<double>(calls);
+        });
     }
-    std::vector<double> best(runs.size(), 1e30);
-    for (int round = 0; round < 25; ++round)
-        for (size_t r = 0; r < runs.size(); ++r) {
-            double start = now();
-            for (long c = 0; c < calls[r]; ++c)
-                runs[r]();
-            best[r] = std::min(best[r], (now() - start) / static_cast<double>(calls[r]));
-        }
-    return best;
+    std::vector<double> medians;
+    for (const velmbench::Samples &s : velmbench::alternate(25, batches))
+        medians.push_back(s.median());
+    return medians;
 }
 
 double gflops(double points, double seconds)
@@ -102,7 +106,9 @@ void row(const char *size, double points, double korva, double measure, double e
     std::printf("%-11s | %10.3f %7.2f | %10.3f %7.2f %6.2f | %10.3f %7.2f %6.2f | %8.1e\n", size,
                 korva * 1e6, gflops(points, korva), measure * 1e6, gflops(points, measure),
                 korva / measure, estimate * 1e6, gflops(points, estimate), korva / estimate, diff);
-    std::fflush(stdout);
+    velmbench::summary(velmbench::text("fft %s-D %s vs FFTW_MEASURE", std::strchr(size, 'x') ? "2" : "1", size),
+                       velmbench::time_text(korva), velmbench::time_text(measure),
+                       korva / measure, "<=1.00");
     worst_measure = std::max(worst_measure, korva / measure);
     worst_estimate = std::max(worst_estimate, korva / estimate);
 }
@@ -113,8 +119,12 @@ void compare(const char *size, long points, Buffers &b, korva_plan *plan,
              const std::function<fftw_plan(unsigned)> &make, double &worst_measure,
              double &worst_estimate)
 {
-    fftw_plan measured = make(FFTW_MEASURE);
+    // FFTW answers a plan from its wisdom whenever it holds one made with as
+    // much rigour: the ESTIMATE plan made after the MEASURE one would be the
+    // measured plan again. ESTIMATE is planned first, on no wisdom at all.
+    fftw_forget_wisdom();
     fftw_plan estimated = make(FFTW_ESTIMATE);
+    fftw_plan measured = make(FFTW_MEASURE);
     b.fill();
     fftw_execute(measured);
     std::memcpy(b.reference, b.out, sizeof(fftw_complex) * b.size);
@@ -183,8 +193,8 @@ int main(int argc, char **argv)
         korva_destroy_plan(plan);
     }
 
-    std::printf("\nworst ratio: %.2f against FFTW_MEASURE (target 1.5), %.2f against "
-                "FFTW_ESTIMATE (target 1.2)\n",
+    std::printf("\nworst ratio: %.2f against FFTW_MEASURE (aim 1.00 at every size), %.2f "
+                "against FFTW_ESTIMATE\n",
                 worst_measure, worst_estimate);
     return 0;
 }

@@ -1,6 +1,9 @@
 // Requests per second of small execute requests ("x = x + 1" on a scalar)
 // through the server, against a plain 32-byte request and reply echo over a
-// loopback socket, measured in the same run.
+// loopback socket, measured in the same run: the two take turns for a
+// number of rounds and the median rates count.
+//
+//   interp_bench [requests per round, default 20000] [rounds, default 5]
 #include "velm_test_server.h"
 
 #include <sys/socket.h>
@@ -10,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "loopback.h"
+#include "report.h"
 
 namespace {
 
@@ -49,8 +54,9 @@ double execute_rate(velmtest::Connection &c, long requests)
 int main(int argc, char **argv)
 {
     const long requests = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
-    if (requests <= 0 || requests > 10000000) {
-        fprintf(stderr, "usage: interp_bench [requests (1-10000000)]\n");
+    const long rounds = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 5;
+    if (requests <= 0 || requests > 10000000 || rounds < 1 || rounds > 100) {
+        fprintf(stderr, "usage: interp_bench [requests (1-10000000)] [rounds (1-100)]\n");
         return 2;
     }
     velmtest::Server server;
@@ -61,11 +67,16 @@ int main(int argc, char **argv)
     velmtest::Connection c(server.port());
     c.handshake();
 
-    const double velm = execute_rate(c, requests);
-    const double echo = velmbench::echo_rate(requests);
-    printf("%ld requests over loopback\n", requests);
-    printf("  execute \"x = x + 1\"  %10.0f requests/s\n", velm);
-    printf("  32-byte echo         %10.0f requests/s\n", echo);
+    const std::vector<velmbench::Samples> r =
+        velmbench::alternate(int(rounds), {[&] { return execute_rate(c, requests); },
+                                           [&] { return velmbench::echo_rate(requests); }});
+    const double velm = r[0].median(), echo = r[1].median();
+    printf("%ld requests over loopback, median of %ld rounds\n", requests, rounds);
+    printf("  execute \"x = x + 1\"  %10.0f requests/s (spread %.1f%%)\n", velm, 100 * r[0].spread());
+    printf("  32-byte echo         %10.0f requests/s (spread %.1f%%)\n", echo, 100 * r[1].spread());
     printf("  execute / echo: %.0f%%\n", 100 * velm / echo);
+    velmbench::summary("execute \"x = x + 1\" requests/s vs 32-byte echo",
+                       velmbench::text("%.0f req/s", velm), velmbench::text("%.0f req/s", echo),
+                       velm / echo, ">=0.50");
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "core/registry.h"
 #include "crs_matrix.h"
 #include "module_timing.h"
+#include "report.h"
 #include "velm/jds_record.h"
 #include "velm/velm.h"
 
@@ -133,6 +134,8 @@ void compare(const char *label, const Crs &A, const Entries &e, int samples)
                  1e3 * crs, 1e3 * eigen);
     std::fprintf(out, "       jagdiag/Eigen %.3f   jagdiag/rowsparse %.3f   (largest difference %.3g)\n",
                  jds / eigen, jds / crs, difference);
+    velmbench::summary(velmbench::text("jagdiag A*x %s vs Eigen", label), velmbench::time_text(jds),
+                       velmbench::time_text(eigen), jds / eigen, "<=1.00", out);
     std::fclose(out);
 }
 

@@ -20,6 +20,7 @@
 #include "lis.h"
 #include "loopback.h"
 #include "poisson.h"
+#include "report.h"
 #include "velm/client.h"
 #include "velm_test_server.h"
 
@@ -177,5 +178,8 @@ int main(int argc, char **argv)
     std::printf("%-34s %10.3f %10.3f\n", "ratio server / in process", srv.total / lib.total,
                 srv.solve / lib.solve);
     std::printf("max |x_server - x_library| = %.3e\n", max_difference(x_server, x_lib));
+    velmbench::summary(velmbench::text("linsolve CG + Jacobi Poisson n=%zu vs in process", n),
+                       velmbench::time_text(srv.total), velmbench::time_text(lib.total),
+                       srv.total / lib.total, "<=1.05");
     return 0;
 }

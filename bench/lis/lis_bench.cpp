@@ -1,9 +1,12 @@
 // CG without and with Jacobi preconditioning and BiCGSTAB with ILU(0):
 // the solver library against Eigen on the same compressed-row matrices
 // (a 2-D Poisson matrix and 494_bus), same tolerance and preconditioner.
-// Prints iterations and time per iteration of each, measured in one run.
+// Prints iterations and time per iteration of each, measured in one run:
+// the two sides take turns for a number of rounds, and the median time per
+// iteration counts, its spread beside it.
 //
 //   lis_bench [grid side m, default 1000: order m*m] [tolerance, default 1e-8]
+//             [rounds, default 3]
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/Sparse>
 
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "lis.h"
 #include "mmio.h"
 #include "poisson.h"
+#include "report.h"
 
 namespace {
 
@@ -178,28 +183,45 @@ measured run_eigen(const sparse &A, const std::vector<double> &b, double tol)
     return m;
 }
 
-void print_row(const std::string &matrix, const char *method, const measured &ours,
-               const measured &eigen)
+// The two sides in turns; the median time per iteration of each, and a
+// summary line of their ratio.
+void compare_method(const std::string &matrix, const char *method, int rounds,
+                    const std::function<measured()> &ours, const std::function<measured()> &eigen)
 {
-    std::printf("%-18s %-18s %7d %10.4f %7d %10.4f %7.2f\n", matrix.c_str(), method,
-                ours.iterations, ours.per_iteration() * 1e3, eigen.iterations,
-                eigen.per_iteration() * 1e3,
-                eigen.per_iteration() > 0 ? ours.per_iteration() / eigen.per_iteration() : 0.0);
+    measured last_ours, last_eigen;
+    const std::vector<velmbench::Samples> t = velmbench::alternate(
+        rounds, {[&] { return (last_ours = ours()).per_iteration(); },
+                 [&] { return (last_eigen = eigen()).per_iteration(); }});
+    const double mine = t[0].median(), theirs = t[1].median();
+    std::printf("%-18s %-18s %7d %10.4f %6.1f%% %7d %10.4f %6.1f%% %7.2f\n", matrix.c_str(), method,
+                last_ours.iterations, mine * 1e3, 100 * t[0].spread(), last_eigen.iterations,
+                theirs * 1e3, 100 * t[1].spread(), theirs > 0 ? mine / theirs : 0.0);
+    velmbench::summary(velmbench::text("lis %s %s, time per iteration vs Eigen", matrix.c_str(),
+                                       method),
+                       velmbench::time_text(mine), velmbench::time_text(theirs),
+                       theirs > 0 ? mine / theirs : 0.0, "<=1.00");
 }
 
-void compare(crs &A, double tol)
+void compare(crs &A, double tol, int rounds)
 {
     const std::vector<double> b = cosine_rhs(A.n);
     const sparse E = to_eigen(A);
     using namespace Eigen;
-    print_row(
-        A.name, "CG", run_ours(A, b, "-i cg", tol),
-        run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b, tol));
-    print_row(A.name, "CG + Jacobi", run_ours(A, b, "-i cg -p jacobi", tol),
-              run_eigen<ConjugateGradient<sparse, Lower | Upper, DiagonalPreconditioner<double>>>(
-                  E, b, tol));
-    print_row(A.name, "BiCGSTAB + ILU(0)", run_ours(A, b, "-i bicgstab -p ilu", tol),
-              run_eigen<BiCGSTAB<sparse, ilu0>>(E, b, tol));
+    compare_method(A.name, "CG", rounds, [&] { return run_ours(A, b, "-i cg", tol); }, [&] {
+        return run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b,
+                                                                                          tol);
+    });
+    compare_method(
+        A.name, "CG + Jacobi", rounds, [&] { return run_ours(A, b, "-i cg -p jacobi", tol); },
+        [&] {
+            return run_eigen<
+                ConjugateGradient<sparse, Lower | Upper, DiagonalPreconditioner<double>>>(E, b,
+                                                                                         tol);
+        });
+    compare_method(
+        A.name, "BiCGSTAB + ILU(0)", rounds,
+        [&] { return run_ours(A, b, "-i bicgstab -p ilu", tol); },
+        [&] { return run_eigen<BiCGSTAB<sparse, ilu0>>(E, b, tol); });
 }
 
 } // namespace
@@ -208,18 +230,22 @@ int main(int argc, char **argv)
 {
     const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
     const double tol = argc > 2 ? std::atof(argv[2]) : 1e-8;
-    if (m < 2 || !(tol > 0)) {
-        std::fprintf(stderr, "usage: %s [grid side >= 2] [tolerance > 0]\n", argv[0]);
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (m < 2 || !(tol > 0) || rounds < 1 || rounds > 100) {
+        std::fprintf(stderr, "usage: %s [grid side >= 2] [tolerance > 0] [rounds 1..100]\n",
+                     argv[0]);
         return 1;
     }
-    std::printf("relative residual %g; time per iteration in ms, set-up excluded\n", tol);
-    std::printf("%-18s %-18s %7s %10s %7s %10s %7s\n", "matrix", "method", "iters", "ours", "iters",
-                "Eigen", "ratio");
+    std::printf("relative residual %g; time per iteration in ms, set-up excluded; median of %d "
+                "rounds and spread\n",
+                tol, rounds);
+    std::printf("%-18s %-18s %7s %10s %7s %7s %10s %7s %7s\n", "matrix", "method", "iters", "ours",
+                "spread", "iters", "Eigen", "spread", "ratio");
     crs P = poisson(m);
-    compare(P, tol);
+    compare(P, tol, rounds);
     crs bus;
     if (read_bus(bus))
-        compare(bus, tol);
+        compare(bus, tol, rounds);
     else
         std::printf("494_bus not found under %s\n", VELM_MATRIX_DIR);
     return 0;

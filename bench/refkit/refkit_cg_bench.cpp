@@ -19,6 +19,7 @@
 
 #include "ovi_kit.h"
 #include "poisson.h"
+#include "report.h"
 #include "wtime.h"
 
 namespace {
@@ -126,5 +127,8 @@ int main(int argc, char **argv)
     std::printf("Eigen CG (identity)   %5d iterations  %10.3f ms/iteration\n", eigen.iterations,
                 1e3 * eigen_per);
     std::printf("ratio ovi_cg / Eigen  %.3f\n", ours_per / eigen_per);
+    velmbench::summary(velmbench::text("ovi_cg Poisson n=%d, time per iteration vs Eigen CG", A.n),
+                       velmbench::time_text(ours_per), velmbench::time_text(eigen_per),
+                       ours_per / eigen_per, "<=1.00");
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "core/registry.h"
 #include "crs_matrix.h"
 #include "module_timing.h"
+#include "report.h"
 #include "mmio.h"
 #include "velm/crs_record.h"
 #include "velm/velm.h"
@@ -140,6 +141,14 @@ void compare(const char *label, const Crs &A, const Entry &entry, int format_id)
                 1e3 * ours_mv, 1e3 * eigen_mv, ours_mv / eigen_mv, checksum_ours, checksum_eigen);
     std::printf("  A*A  rowsparse %10.4f ms   Eigen %10.4f ms   ratio %.3f   (nnz %ld / %ld)\n",
                 1e3 * ours_mm, 1e3 * eigen_mm, ours_mm / eigen_mm, ours_nnz, eigen_nnz);
+    const char *slash = std::strrchr(label, '/'); // a file: its name is enough
+    const char *name = slash ? slash + 1 : label;
+    velmbench::summary(velmbench::text("rowsparse A*x %s vs Eigen", name),
+                       velmbench::time_text(ours_mv), velmbench::time_text(eigen_mv),
+                       ours_mv / eigen_mv, "<=1.00");
+    velmbench::summary(velmbench::text("rowsparse A*A %s vs Eigen", name),
+                       velmbench::time_text(ours_mm), velmbench::time_text(eigen_mm),
+                       ours_mm / eigen_mm, "<=1.00");
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "module_timing.h"
 #include "ovi_kit.h"
 #include "poisson.h"
+#include "report.h"
+#include "server_blocks.h"
 #include "velm_test_server.h"
 
 namespace {
@@ -44,17 +46,23 @@ struct Timing {
     int iterations = 0;
 };
 
-// ovi_cg exactly as the module calls it, its trace going to /dev/null.
-Timing in_process(const velmbench::poisson_crs &P, int n, const std::vector<double> &b)
+// ovi_cg exactly as the module calls it, its trace going to /dev/null, on
+// arrays from the server's allocator like the server's own.
+Timing in_process(const velmbench::poisson_crs &P, int n, const std::vector<double> &b_values)
 {
+    const auto values = velmbench::server_copy(P.values);
+    const auto ptr = velmbench::server_copy(P.row_ptr);
+    const auto index = velmbench::server_copy(P.col_idx);
+    const auto b = velmbench::server_copy(b_values);
+    const auto x = velmbench::server_copy(std::vector<double>(size_t(n), 0.0));
+    const auto work = velmbench::server_copy(std::vector<double>(4 * size_t(n), 0.0));
     ovi_matrix record{};
     record.format = OVI_CRS;
     record.n = n;
     record.nnz = int(P.values.size());
-    record.values = const_cast<double *>(P.values.data());
-    record.ptr = const_cast<int *>(P.row_ptr.data());
-    record.index = const_cast<int *>(P.col_idx.data());
-    std::vector<double> x(static_cast<size_t>(n)), work(4 * size_t(n));
+    record.values = values.get();
+    record.ptr = ptr.get();
+    record.index = index.get();
     const double rparam[1] = {1e-10};
     int iparam[3] = {n, 0, 1};
 
@@ -63,7 +71,7 @@ Timing in_process(const velmbench::poisson_crs &P, int n, const std::vector<doub
     {
         quiet_stdout quiet;
         const double t0 = now();
-        status = ovi_cg(b.data(), x.data(), work.data(), rparam, iparam, &record);
+        status = ovi_cg(b.get(), x.get(), work.get(), rparam, iparam, &record);
         seconds = now() - t0;
     }
     return {seconds, status == OVI_CONVERGED ? iparam[0] : -1};
@@ -133,5 +141,8 @@ int main(int argc, char **argv)
                 yardstick.iterations, yardstick.seconds,
                 1e3 * yardstick.seconds / std::max(yardstick.iterations, 1));
     std::printf("ratio server / in process    %.3f\n", ours.seconds / yardstick.seconds);
+    velmbench::summary(velmbench::text("conjgrad x = S \\ b Poisson n=%d vs ovi_cg in process", n),
+                       velmbench::time_text(ours.seconds), velmbench::time_text(yardstick.seconds),
+                       ours.seconds / yardstick.seconds, "<=1.05");
     return ours.iterations == yardstick.iterations ? 0 : 1;
 }

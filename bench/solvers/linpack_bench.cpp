@@ -7,7 +7,8 @@
 // Mflops count LINPACK's 2n^3/3 + 2n^2. The unblocked column algorithm of
 // dgefa_ is expected to trail the blocked dgetrf by a wide margin. Set
 // OPENBLAS_NUM_THREADS for the thread count of both sides (the server
-// inherits the environment).
+// inherits the environment). The three take turns for a number of rounds
+// (VELM_BENCH_ROUNDS, default 3); medians count, spreads beside them.
 //
 //   linpack_bench [n ...]      default 1000 2000
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "module_timing.h"
+#include "report.h"
 #include "velm/lapack_dumb.h"
 #include "velm_test_server.h"
 
@@ -82,31 +84,35 @@ double lapack_seconds(const System &s, int n)
     return now() - t0;
 }
 
-struct Row {
-    double linpack = 0, ludirect = 0, lapack = 0;
-};
-
-bool measure(velmtest::Connection &c, int dense_id, int n, Row *row)
+// The three sides' samples in turns: linpack's own time t, ludirect's
+// round trip (on a fresh c each time: it solves in place), LAPACK in process.
+bool measure(velmtest::Connection &c, int dense_id, int n, int rounds,
+             std::vector<velmbench::Samples> *samples)
 {
     const System s = random_system(n);
     if (!ok(c.put("A", dense_value(s.a, n, dense_id)), "put A") ||
-        !ok(c.put("b", velmtest::vector_double(s.b)), "put b") ||
-        !ok(c.put("c", velmtest::vector_double(s.b)), "put c"))
+        !ok(c.put("b", velmtest::vector_double(s.b)), "put b"))
         return false;
-    c.request("V1\n");
-
-    if (!ok(c.exec("linpack(A, b, x, t)"), "linpack")) return false;
-    Value t;
-    if (!ok(c.get("t", &t), "get t") || t.bytes.size() != sizeof(double)) return false;
-    std::memcpy(&row->linpack, t.bytes.data(), sizeof(double));
-
-    const double t0 = now();
-    c.exec("ludirect(A, c)");
-    c.request("V1\n"); // answered once the statement has run
-    row->ludirect = now() - t0;
-
-    row->lapack = lapack_seconds(s, n);
-    return true;
+    bool good = true;
+    *samples = velmbench::alternate(rounds, {
+        [&] {
+            Value t;
+            double seconds = NAN;
+            good = good && ok(c.exec("linpack(A, b, x, t)"), "linpack") &&
+                   ok(c.get("t", &t), "get t") && t.bytes.size() == sizeof(double);
+            if (good) std::memcpy(&seconds, t.bytes.data(), sizeof(double));
+            return seconds;
+        },
+        [&] {
+            good = good && ok(c.put("c", velmtest::vector_double(s.b)), "put c");
+            c.request("V1\n");
+            const double t0 = now();
+            good = good && ok(c.exec("ludirect(A, c)"), "ludirect");
+            c.request("V1\n"); // answered once the statement has run
+            return now() - t0;
+        },
+        [&] { return lapack_seconds(s, n); }});
+    return good;
 }
 
 } // namespace
@@ -118,6 +124,8 @@ int main(int argc, char **argv)
         if (const int n = std::atoi(argv[k]); n > 0) sizes.push_back(n);
     if (sizes.empty()) sizes = {1000, 2000};
     const char *threads = std::getenv("OPENBLAS_NUM_THREADS");
+    const char *rounds_text = std::getenv("VELM_BENCH_ROUNDS");
+    const int rounds = rounds_text && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : 3;
 
     velmtest::Server server;
     if (!server.started()) {
@@ -129,18 +137,28 @@ int main(int argc, char **argv)
     const int dense_id = int(std::find(formats.begin(), formats.end(), "VELM:dense (column major)") -
                              formats.begin());
 
-    std::printf("dense factor and solve, OPENBLAS_NUM_THREADS=%s\n", threads ? threads : "(unset)");
-    std::printf("%6s  %22s  %22s  %22s  %12s\n", "n", "linpack (s, Mflops)", "ludirect (s, Mflops)",
-                "dgetrf+dgetrs (s, Mflops)", "linpack/LAPACK");
+    std::printf("dense factor and solve, OPENBLAS_NUM_THREADS=%s, median of %d rounds\n",
+                threads ? threads : "(unset)", rounds);
+    std::printf("%6s  %29s  %29s  %29s  %12s\n", "n", "linpack (s, spread, Mflops)",
+                "ludirect (s, spread, Mflops)", "dgetrf+dgetrs (s, spread, Mflops)",
+                "linpack/LAPACK");
     for (int n : sizes) {
-        Row r;
-        if (!measure(c, dense_id, n, &r)) {
+        std::vector<velmbench::Samples> t;
+        if (!measure(c, dense_id, n, rounds, &t)) {
             std::fprintf(stderr, "n = %d failed:\n%s", n, server.err().c_str());
             return 1;
         }
-        std::printf("%6d  %9.3f %12.1f  %9.3f %12.1f  %9.3f %12.1f  %12.1f\n", n, r.linpack,
-                    mflops(n, r.linpack), r.ludirect, mflops(n, r.ludirect), r.lapack,
-                    mflops(n, r.lapack), r.linpack / r.lapack);
+        std::printf("%6d", n);
+        for (const velmbench::Samples &side : t)
+            std::printf("  %9.3f %6.1f%% %12.1f", side.median(), 100 * side.spread(),
+                        mflops(n, side.median()));
+        const double linpack = t[0].median(), lapack = t[2].median();
+        std::printf("  %12.1f\n", linpack / lapack);
+        // The unblocked column algorithm of dgefa_ is kept on purpose; the aim
+        // bounds how far it may trail the blocked factorisation.
+        velmbench::summary(velmbench::text("linpack n=%d vs dgetrf/dgetrs", n),
+                           velmbench::time_text(linpack), velmbench::time_text(lapack),
+                           linpack / lapack, "<=5.00");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loopback.h"
+#include "report.h"
 
 namespace {
 
@@ -95,5 +96,9 @@ int main(int argc, char **argv)
     printf("  velm server  %8.4f s  %8.1f MB/s\n", best_velm, 2 * mb / best_velm);
     printf("  plain socket %8.4f s  %8.1f MB/s\n", best_plain, 2 * mb / best_plain);
     printf("  velm / plain throughput: %.0f%%\n", 100 * best_plain / best_velm);
+    velmbench::summary(velmbench::text("put+get %.0f MB throughput vs plain socket", mb),
+                       velmbench::text("%.0f MB/s", 2 * mb / best_velm),
+                       velmbench::text("%.0f MB/s", 2 * mb / best_plain), best_plain / best_velm,
+                       ">=0.80");
     return 0;
 }

@@ -48,6 +48,7 @@ public:
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string &dir() const { return dir_; } // working directory and home
     std::string out() const;                        // standard output so far
     std::string err() const;                        // standard error so far
