@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/frontend.h"
 #include "core/log.h"
 #include "core/registry.h"

@@ -18,20 +18,22 @@ constexpr int vector = VELM_KIND_VECTOR;
 constexpr int matrix = VELM_KIND_MATRIX;
 constexpr int cubic = VELM_KIND_CUBIC_ARRAY;
 
-#define UNARY(fn, op, kinds, format) {fn, #fn, op, all, kinds, format, VELM_UNARY_NEW, 0}
-#define BINARY(fn, op, prec, lk, lf, rk, rf) {fn, #fn, op, prec, lk, lf, rk, rf, VELM_BINARY_NEW, 0}
-
 // Scalars, vectors and cubic arrays share one row per operator; dense
 // matrices have their own, restricted to the dense format.
 const unary_op_entry unary_rows[] = {
-    UNARY(arith_negate, VELM_OP_NEGATE, scalar | vector | cubic, nullptr),
-    UNARY(arith_negate, VELM_OP_NEGATE, matrix, dense),
-    UNARY(arith_conjugate, VELM_OP_CONJUGATE, scalar | vector | cubic, nullptr),
-    UNARY(arith_conjugate, VELM_OP_CONJUGATE, matrix, dense),
-    UNARY(arith_transpose, VELM_OP_TRANSPOSE, scalar | vector | cubic, nullptr),
-    UNARY(arith_transpose, VELM_OP_TRANSPOSE, matrix, dense),
-    UNARY(arith_conjugate_transpose, VELM_OP_CONJUGATE_TRANSPOSE, scalar | vector | cubic, nullptr),
-    UNARY(arith_conjugate_transpose, VELM_OP_CONJUGATE_TRANSPOSE, matrix, dense),
+    VELM_UNARY_ROW(arith_negate, VELM_OP_NEGATE, all, scalar | vector | cubic, nullptr,
+                   VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_negate, VELM_OP_NEGATE, all, matrix, dense, VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_conjugate, VELM_OP_CONJUGATE, all, scalar | vector | cubic, nullptr,
+                   VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_conjugate, VELM_OP_CONJUGATE, all, matrix, dense, VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_transpose, VELM_OP_TRANSPOSE, all, scalar | vector | cubic, nullptr,
+                   VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_transpose, VELM_OP_TRANSPOSE, all, matrix, dense, VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_conjugate_transpose, VELM_OP_CONJUGATE_TRANSPOSE, all,
+                   scalar | vector | cubic, nullptr, VELM_UNARY_NEW),
+    VELM_UNARY_ROW(arith_conjugate_transpose, VELM_OP_CONJUGATE_TRANSPOSE, all, matrix, dense,
+                   VELM_UNARY_NEW),
     {},
 };
 
@@ -40,25 +42,37 @@ const unary_op_entry unary_rows[] = {
 constexpr int not_double = all & ~VELM_PREC_DOUBLE;
 
 const binary_op_entry binary_rows[] = {
-    BINARY(arith_add_scalar, VELM_OP_ADD, all, scalar, nullptr, scalar, nullptr),
-    BINARY(arith_sub_scalar, VELM_OP_SUB, all, scalar, nullptr, scalar, nullptr),
-    BINARY(arith_mul_scalar, VELM_OP_MUL, all, scalar, nullptr, scalar, nullptr),
-    BINARY(arith_div_scalar, VELM_OP_DIV, all, scalar, nullptr, scalar, nullptr),
-    BINARY(arith_mod_scalar, VELM_OP_MOD, integers, scalar, nullptr, scalar, nullptr),
-    BINARY(arith_left_div_scalar, VELM_OP_SOLVE, all, scalar, nullptr, scalar, nullptr),
+    VELM_BINARY_ROW(arith_add_scalar, VELM_OP_ADD, all, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_sub_scalar, VELM_OP_SUB, all, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_scalar, VELM_OP_MUL, all, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_div_scalar, VELM_OP_DIV, all, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mod_scalar, VELM_OP_MOD, integers, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_left_div_scalar, VELM_OP_SOLVE, all, scalar, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
 
-    BINARY(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, row | cubic, nullptr),
-    BINARY(arith_mul_scalar_array, VELM_OP_MUL, not_double, scalar, nullptr, column, nullptr),
-    BINARY(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, matrix, dense),
-    BINARY(arith_mul_array_scalar, VELM_OP_MUL, all, row | cubic, nullptr, scalar, nullptr),
-    BINARY(arith_mul_array_scalar, VELM_OP_MUL, not_double, column, nullptr, scalar, nullptr),
-    BINARY(arith_mul_array_scalar, VELM_OP_MUL, all, matrix, dense, scalar, nullptr),
+    VELM_BINARY_ROW(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, row | cubic, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_scalar_array, VELM_OP_MUL, not_double, scalar, nullptr, column,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_scalar_array, VELM_OP_MUL, all, scalar, nullptr, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_array_scalar, VELM_OP_MUL, all, row | cubic, nullptr, scalar, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_array_scalar, VELM_OP_MUL, not_double, column, nullptr, scalar,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(arith_mul_array_scalar, VELM_OP_MUL, all, matrix, dense, scalar, nullptr,
+                    VELM_BINARY_NEW),
     {},
 };
 
 const function_entry function_rows[] = {
-    {arith_sqrt, "arith_sqrt", "scalar sqrt(scalar)", 0, {}},
-    {arith_length, "arith_length", "scalar length(vector)", 0, {}},
+    VELM_FUNCTION_ROW(arith_sqrt, "scalar sqrt(scalar)"),
+    VELM_FUNCTION_ROW(arith_length, "scalar length(vector)"),
     {},
 };
 

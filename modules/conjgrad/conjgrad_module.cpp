@@ -64,22 +64,25 @@ VELM_EXPORT int conjgrad_divide_crs(int, module_arg *argv)
 
 namespace {
 
-#define ROW(fn, op, lk, lf, rk, rf)                                                            \
-    {fn, #fn, op, VELM_PREC_DOUBLE, lk, lf, rk, rf, VELM_BINARY_NEW, 0}
-
 const binary_op_entry binary_rows[] = {
-    ROW(conjgrad_solve_dense, VELM_OP_SOLVE, matrix, dense, column, nullptr),
-    ROW(conjgrad_solve_dense, VELM_OP_SOLVE, matrix, dense, matrix, dense),
-    ROW(conjgrad_divide_dense, VELM_OP_DIV, row, nullptr, matrix, dense),
-    ROW(conjgrad_divide_dense, VELM_OP_DIV, matrix, dense, matrix, dense),
-    ROW(conjgrad_solve_crs, VELM_OP_SOLVE, matrix, crs, column, nullptr),
-    ROW(conjgrad_solve_crs, VELM_OP_SOLVE, matrix, crs, matrix, dense),
-    ROW(conjgrad_divide_crs, VELM_OP_DIV, row, nullptr, matrix, crs),
-    ROW(conjgrad_divide_crs, VELM_OP_DIV, matrix, dense, matrix, crs),
+    VELM_BINARY_ROW(conjgrad_solve_dense, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, dense, column,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_solve_dense, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, dense, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_divide_dense, VELM_OP_DIV, VELM_PREC_DOUBLE, row, nullptr, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_divide_dense, VELM_OP_DIV, VELM_PREC_DOUBLE, matrix, dense, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_solve_crs, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, crs, column,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_solve_crs, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, crs, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_divide_crs, VELM_OP_DIV, VELM_PREC_DOUBLE, row, nullptr, matrix, crs,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(conjgrad_divide_crs, VELM_OP_DIV, VELM_PREC_DOUBLE, matrix, dense, matrix, crs,
+                    VELM_BINARY_NEW),
     {},
 };
-
-#undef ROW
 
 } // namespace
 

@@ -11,36 +11,32 @@ constexpr int column = VELM_KIND_COLUMN_VECTOR;
 constexpr int row = VELM_KIND_ROW_VECTOR;
 constexpr int matrix = VELM_KIND_MATRIX;
 
-#define BINARY(fn, op, prec, lk, lf, rk, rf, placement) \
-    {fn, #fn, op, prec, lk, lf, rk, rf, placement, 0}
-
 const binary_op_entry _binary_op_table[] = {
-    BINARY(densekit_double_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE, matrix, dense, column,
-           nullptr, VELM_BINARY_RIGHT),
-    BINARY(densekit_doublecomplex_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE_COMPLEX, matrix,
-           dense, column, nullptr, VELM_BINARY_RIGHT),
-    BINARY(densekit_solve, VELM_OP_SOLVE, lapack_precisions, matrix, dense, column, nullptr,
-           VELM_BINARY_RIGHT),
-    BINARY(densekit_solve, VELM_OP_SOLVE, lapack_precisions, matrix, crs, column, nullptr,
-           VELM_BINARY_RIGHT),
-    BINARY(densekit_divide, VELM_OP_DIV, lapack_precisions, row, nullptr, matrix, dense,
-           VELM_BINARY_LEFT),
-    BINARY(densekit_divide, VELM_OP_DIV, lapack_precisions, row, nullptr, matrix, crs,
-           VELM_BINARY_LEFT),
-    BINARY(densekit_dot_product, VELM_OP_MUL, VELM_PREC_FLOAT | VELM_PREC_DOUBLE, row, nullptr,
-           column, nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(densekit_double_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE, matrix, dense,
+                    column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(densekit_doublecomplex_mat_vec_product, VELM_OP_MUL, VELM_PREC_DOUBLE_COMPLEX,
+                    matrix, dense, column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(densekit_solve, VELM_OP_SOLVE, lapack_precisions, matrix, dense, column,
+                    nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(densekit_solve, VELM_OP_SOLVE, lapack_precisions, matrix, crs, column, nullptr,
+                    VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(densekit_divide, VELM_OP_DIV, lapack_precisions, row, nullptr, matrix, dense,
+                    VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(densekit_divide, VELM_OP_DIV, lapack_precisions, row, nullptr, matrix, crs,
+                    VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(densekit_dot_product, VELM_OP_MUL, VELM_PREC_FLOAT | VELM_PREC_DOUBLE, row,
+                    nullptr, column, nullptr, VELM_BINARY_NEW),
     {},
 };
 
 const function_entry _function_table[] = {
-    {densekit_func_rcond, "densekit_func_rcond", "scalar rcond(matrix)", 0, {}},
+    VELM_FUNCTION_ROW(densekit_func_rcond, "scalar rcond(matrix)"),
     {},
 };
 
 const function_entry _procedure_table[] = {
-    {densekit_solve, "densekit_solve", "solve(matrix in, vector inout)", 0, {}},
-    {densekit_proc_svd, "densekit_proc_svd", "svd(matrix in, matrix out, matrix out, matrix out)",
-     0, {}},
+    VELM_FUNCTION_ROW(densekit_solve, "solve(matrix in, vector inout)"),
+    VELM_FUNCTION_ROW(densekit_proc_svd, "svd(matrix in, matrix out, matrix out, matrix out)"),
     {},
 };
 

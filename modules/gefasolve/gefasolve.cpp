@@ -114,9 +114,8 @@ extern "C" VELM_EXPORT int linpack(int, module_arg *argv)
 namespace {
 
 const function_entry procedure_rows[] = {
-    {linpack, "linpack",
-     "linpack(matrix \"" VELM_DENSE_FORMAT_NAME "\" in, vector in, vector out, scalar out)", 0,
-     {}},
+    VELM_FUNCTION_ROW(linpack, "linpack(matrix \"" VELM_DENSE_FORMAT_NAME
+                               "\" in, vector in, vector out, scalar out)"),
     {},
 };
 

@@ -4,10 +4,10 @@
 namespace {
 
 const function_entry _function_table[] = {
-    {fft1d, "fft1d", "vector fft(vector)", 0, {}},
-    {ifft1d, "ifft1d", "vector ifft(vector)", 0, {}},
-    {fft2d, "fft2d", "matrix fft(matrix)", 0, {}},
-    {ifft2d, "ifft2d", "matrix ifft(matrix)", 0, {}},
+    VELM_FUNCTION_ROW(fft1d, "vector fft(vector)"),
+    VELM_FUNCTION_ROW(ifft1d, "vector ifft(vector)"),
+    VELM_FUNCTION_ROW(fft2d, "matrix fft(matrix)"),
+    VELM_FUNCTION_ROW(ifft2d, "matrix ifft(matrix)"),
     {},
 };
 

@@ -12,37 +12,42 @@ constexpr int column = VELM_KIND_COLUMN_VECTOR;
 constexpr int row = VELM_KIND_ROW_VECTOR;
 constexpr int matrix = VELM_KIND_MATRIX;
 
-#define BINARY(fn, op, lk, lf, rk, rf, placement) \
-    {fn, #fn, op, VELM_PREC_DOUBLE, lk, lf, rk, rf, placement, 0}
-
 const binary_op_entry binary_rows[] = {
-    BINARY(linsolve_solve_dense, VELM_OP_SOLVE, matrix, dense, column, nullptr, VELM_BINARY_NEW),
-    BINARY(linsolve_solve_dense, VELM_OP_SOLVE, matrix, dense, matrix, dense, VELM_BINARY_NEW),
-    BINARY(linsolve_divide_dense, VELM_OP_DIV, row, nullptr, matrix, dense, VELM_BINARY_NEW),
-    BINARY(linsolve_divide_dense, VELM_OP_DIV, matrix, dense, matrix, dense, VELM_BINARY_NEW),
-    BINARY(linsolve_solve_crs, VELM_OP_SOLVE, matrix, crs, column, nullptr, VELM_BINARY_NEW),
-    BINARY(linsolve_solve_crs, VELM_OP_SOLVE, matrix, crs, matrix, dense, VELM_BINARY_NEW),
-    BINARY(linsolve_divide_crs, VELM_OP_DIV, row, nullptr, matrix, crs, VELM_BINARY_NEW),
-    BINARY(linsolve_divide_crs, VELM_OP_DIV, matrix, dense, matrix, crs, VELM_BINARY_NEW),
-    BINARY(linsolve_mul_scalar_vector, VELM_OP_MUL, scalar, nullptr, column, nullptr,
-           VELM_BINARY_RIGHT),
-    BINARY(linsolve_mul_vector_scalar, VELM_OP_MUL, column, nullptr, scalar, nullptr,
-           VELM_BINARY_LEFT),
-    BINARY(linsolve_add_vector_vector, VELM_OP_ADD, column, nullptr, column, nullptr,
-           VELM_BINARY_RIGHT),
-    BINARY(linsolve_sub_vector_vector, VELM_OP_SUB, column, nullptr, column, nullptr,
-           VELM_BINARY_RIGHT),
-    BINARY(linsolve_matvec_dense, VELM_OP_MUL, matrix, dense, column, nullptr, VELM_BINARY_RIGHT),
-    BINARY(linsolve_matvec_crs, VELM_OP_MUL, matrix, crs, column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(linsolve_solve_dense, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, dense, column,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_solve_dense, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, dense, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_divide_dense, VELM_OP_DIV, VELM_PREC_DOUBLE, row, nullptr, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_divide_dense, VELM_OP_DIV, VELM_PREC_DOUBLE, matrix, dense, matrix,
+                    dense, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_solve_crs, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, crs, column,
+                    nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_solve_crs, VELM_OP_SOLVE, VELM_PREC_DOUBLE, matrix, crs, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_divide_crs, VELM_OP_DIV, VELM_PREC_DOUBLE, row, nullptr, matrix, crs,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_divide_crs, VELM_OP_DIV, VELM_PREC_DOUBLE, matrix, dense, matrix, crs,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(linsolve_mul_scalar_vector, VELM_OP_MUL, VELM_PREC_DOUBLE, scalar, nullptr,
+                    column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(linsolve_mul_vector_scalar, VELM_OP_MUL, VELM_PREC_DOUBLE, column, nullptr,
+                    scalar, nullptr, VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(linsolve_add_vector_vector, VELM_OP_ADD, VELM_PREC_DOUBLE, column, nullptr,
+                    column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(linsolve_sub_vector_vector, VELM_OP_SUB, VELM_PREC_DOUBLE, column, nullptr,
+                    column, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(linsolve_matvec_dense, VELM_OP_MUL, VELM_PREC_DOUBLE, matrix, dense, column,
+                    nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(linsolve_matvec_crs, VELM_OP_MUL, VELM_PREC_DOUBLE, matrix, crs, column,
+                    nullptr, VELM_BINARY_RIGHT),
     {},
 };
 
 const function_entry function_rows[] = {
-    {linsolve_func_norm2, "linsolve_func_norm2", "scalar norm2(vector)", 0, {}},
-    {linsolve_get_residual_history, "linsolve_get_residual_history",
-     "vector lis_get_residual_history()", 0, {}},
-    {linsolve_get_residual_history, "linsolve_get_residual_history",
-     "vector get_residual_history()", 0, {}},
+    VELM_FUNCTION_ROW(linsolve_func_norm2, "scalar norm2(vector)"),
+    VELM_FUNCTION_ROW(linsolve_get_residual_history, "vector lis_get_residual_history()"),
+    VELM_FUNCTION_ROW(linsolve_get_residual_history, "vector get_residual_history()"),
     {},
 };
 

@@ -153,25 +153,20 @@ VELM_EXPORT int ludirect_divide(int, module_arg *argv)
 
 namespace {
 
-#define ROW(fn, op, lk, lf, rk, rf, placement)                                                 \
-    {fn, #fn, op, VELM_PREC_DOUBLE, lk, lf, rk, rf, placement, 0}
-
 const binary_op_entry binary_rows[] = {
-    ROW(ludirect_solve, VELM_OP_SOLVE, VELM_KIND_MATRIX, VELM_DENSE_FORMAT_NAME,
-        VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
-    ROW(ludirect_solve, VELM_OP_SOLVE, VELM_KIND_MATRIX, VELM_CRS_FORMAT_NAME,
-        VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
-    ROW(ludirect_divide, VELM_OP_DIV, VELM_KIND_ROW_VECTOR, nullptr, VELM_KIND_MATRIX,
-        VELM_DENSE_FORMAT_NAME, VELM_BINARY_LEFT),
-    ROW(ludirect_divide, VELM_OP_DIV, VELM_KIND_ROW_VECTOR, nullptr, VELM_KIND_MATRIX,
-        VELM_CRS_FORMAT_NAME, VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(ludirect_solve, VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
+                    VELM_DENSE_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(ludirect_solve, VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
+                    VELM_CRS_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(ludirect_divide, VELM_OP_DIV, VELM_PREC_DOUBLE, VELM_KIND_ROW_VECTOR, nullptr,
+                    VELM_KIND_MATRIX, VELM_DENSE_FORMAT_NAME, VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(ludirect_divide, VELM_OP_DIV, VELM_PREC_DOUBLE, VELM_KIND_ROW_VECTOR, nullptr,
+                    VELM_KIND_MATRIX, VELM_CRS_FORMAT_NAME, VELM_BINARY_LEFT),
     {},
 };
 
-#undef ROW
-
 const function_entry procedure_rows[] = {
-    {ludirect_solve, "ludirect_solve", "ludirect(matrix in, vector inout)", 0, {}},
+    VELM_FUNCTION_ROW(ludirect_solve, "ludirect(matrix in, vector inout)"),
     {},
 };
 

@@ -83,13 +83,13 @@ extern "C" VELM_EXPORT int sweepsolve_solve(int, module_arg *argv)
 namespace {
 
 const binary_op_entry binary_rows[] = {
-    {sweepsolve_solve, "sweepsolve_solve", VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
-     VELM_DENSE_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW, 0},
+    VELM_BINARY_ROW(sweepsolve_solve, VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
+                    VELM_DENSE_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW),
     {},
 };
 
 const function_entry function_rows[] = {
-    {sweepsolve_solve, "sweepsolve_solve", "vector sweepsolve(matrix, vector)", 0, {}},
+    VELM_FUNCTION_ROW(sweepsolve_solve, "vector sweepsolve(matrix, vector)"),
     {},
 };
 

@@ -20,27 +20,40 @@ constexpr int row = VELM_KIND_ROW_VECTOR;
 constexpr int vector = VELM_KIND_VECTOR;
 constexpr int matrix = VELM_KIND_MATRIX;
 
-#define BINARY(fn, op, prec, lk, lf, rk, rf) {fn, #fn, op, prec, lk, lf, rk, rf, VELM_BINARY_NEW, 0}
-
 const binary_op_entry binary_rows[] = {
     // The arithmetic module scales every other vector.
-    BINARY(vecmat_mul_scalar_column, VELM_OP_MUL, VELM_PREC_DOUBLE, scalar, nullptr, column, nullptr),
-    BINARY(vecmat_mul_column_scalar, VELM_OP_MUL, VELM_PREC_DOUBLE, column, nullptr, scalar, nullptr),
+    VELM_BINARY_ROW(vecmat_mul_scalar_column, VELM_OP_MUL, VELM_PREC_DOUBLE, scalar, nullptr,
+                    column, nullptr, VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_mul_column_scalar, VELM_OP_MUL, VELM_PREC_DOUBLE, column, nullptr,
+                    scalar, nullptr, VELM_BINARY_NEW),
 
-    BINARY(vecmat_add_vector, VELM_OP_ADD, all, vector, nullptr, vector, nullptr),
-    BINARY(vecmat_sub_vector, VELM_OP_SUB, all, vector, nullptr, vector, nullptr),
-    BINARY(vecmat_elem_mul_vector, VELM_OP_ELEM_MUL, all, vector, nullptr, vector, nullptr),
-    BINARY(vecmat_elem_div_vector, VELM_OP_ELEM_DIV, all, vector, nullptr, vector, nullptr),
-    BINARY(vecmat_dot_row_column, VELM_OP_MUL, all, row, nullptr, column, nullptr),
-    BINARY(vecmat_outer_column_row, VELM_OP_MUL, all, column, nullptr, row, nullptr),
+    VELM_BINARY_ROW(vecmat_add_vector, VELM_OP_ADD, all, vector, nullptr, vector, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_sub_vector, VELM_OP_SUB, all, vector, nullptr, vector, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_elem_mul_vector, VELM_OP_ELEM_MUL, all, vector, nullptr, vector, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_elem_div_vector, VELM_OP_ELEM_DIV, all, vector, nullptr, vector, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_dot_row_column, VELM_OP_MUL, all, row, nullptr, column, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_outer_column_row, VELM_OP_MUL, all, column, nullptr, row, nullptr,
+                    VELM_BINARY_NEW),
 
-    BINARY(vecmat_add_dense, VELM_OP_ADD, all, matrix, dense, matrix, dense),
-    BINARY(vecmat_sub_dense, VELM_OP_SUB, all, matrix, dense, matrix, dense),
-    BINARY(vecmat_elem_mul_dense, VELM_OP_ELEM_MUL, all, matrix, dense, matrix, dense),
-    BINARY(vecmat_elem_div_dense, VELM_OP_ELEM_DIV, all, matrix, dense, matrix, dense),
-    BINARY(vecmat_mul_dense_dense, VELM_OP_MUL, all, matrix, dense, matrix, dense),
-    BINARY(vecmat_mul_dense_column, VELM_OP_MUL, all, matrix, dense, column, nullptr),
-    BINARY(vecmat_mul_row_dense, VELM_OP_MUL, all, row, nullptr, matrix, dense),
+    VELM_BINARY_ROW(vecmat_add_dense, VELM_OP_ADD, all, matrix, dense, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_sub_dense, VELM_OP_SUB, all, matrix, dense, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_elem_mul_dense, VELM_OP_ELEM_MUL, all, matrix, dense, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_elem_div_dense, VELM_OP_ELEM_DIV, all, matrix, dense, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_mul_dense_dense, VELM_OP_MUL, all, matrix, dense, matrix, dense,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_mul_dense_column, VELM_OP_MUL, all, matrix, dense, column, nullptr,
+                    VELM_BINARY_NEW),
+    VELM_BINARY_ROW(vecmat_mul_row_dense, VELM_OP_MUL, all, row, nullptr, matrix, dense,
+                    VELM_BINARY_NEW),
     {},
 };
 

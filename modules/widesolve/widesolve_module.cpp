@@ -74,14 +74,13 @@ namespace {
 // The name sorts last in the module directory, so these rows answer only
 // where no other module does, or where a client says "prefer widesolve".
 const binary_op_entry binary_rows[] = {
-    {widesolve_solve, "widesolve_solve", VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
-     VELM_CRS_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW, 0},
+    VELM_BINARY_ROW(widesolve_solve, VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX,
+                    VELM_CRS_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW),
     {},
 };
 
 const function_entry function_rows[] = {
-    {widesolve_get_residual_history, "widesolve_get_residual_history",
-     "vector get_residual_history()", 0, {}},
+    VELM_FUNCTION_ROW(widesolve_get_residual_history, "vector get_residual_history()"),
     {},
 };
 

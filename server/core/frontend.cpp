@@ -18,6 +18,7 @@
 #include "core/session.h"
 #include "core/log.h"
 #include "core/var.h"
+#include "velm/diag.h"
 #include "velm/home_dir.h"
 #include "velm/velm.h"
 
@@ -68,7 +69,7 @@ void close_connection(int sock)
     while (true) {
         ssize_t n = recv(sock, drain, sizeof drain, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fprintf(stderr, "Error: recv(2) failed while closing client socket (ignored)\n");
+        if (n < 0) velm::error("recv(2) failed while closing client socket (ignored)");
         if (n <= 0) break;
     }
     close(sock);
@@ -107,13 +108,13 @@ int frontend(void)
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons((uint16_t)listen_port());
     if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        fprintf(stderr, "Error: cannot bind to port %d: %s\n", listen_port(), strerror(errno));
+        velm::error("cannot bind to port %d: %s", listen_port(), strerror(errno));
         exit(1);
     }
     socklen_t len = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     if (listen(fd, 1) != 0) {
-        fprintf(stderr, "Error: cannot listen: %s\n", strerror(errno));
+        velm::error("cannot listen: %s", strerror(errno));
         exit(1);
     }
     listen_fd = fd;

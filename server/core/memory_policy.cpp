@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/vector_cache.h"
 #include "velm/velm.h"
 

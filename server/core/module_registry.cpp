@@ -1,12 +1,14 @@
 // The module registry: modules in search order with the server's copies of
 // their operator, function and procedure tables, and the finders.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/registry.h"
 #include "velm/velm.h"
 
@@ -121,6 +123,7 @@ void copy_function_rows(module_entry &m, const function_entry *rows, bool proced
         bool ok = parse_signature(text, &r.sig) == 0 &&
                   (procedures ? r.sig.result_kind == 0 : r.sig.result_kind != 0);
         if (!ok) {
+            // Not the shared error line: that would cut a long signature text.
             fprintf(stderr, "Error: illegal signature in %s: %s\n", m.name.c_str(), text);
             free(r.sig.params);
             continue;
@@ -173,6 +176,24 @@ module_impl *bind(module_entry &m, const char *symbol, int32_t placement, int32_
     return impl;
 }
 
+// A misspelt symbol in a table row would otherwise load silently and fail
+// only when a statement first reaches the row. Only a library that is
+// already loaded is examined: opening it here must not load anything.
+void report_unexported_symbols(const module_entry &m)
+{
+    void *handle = dlopen(m.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return;
+    auto check = [&](const char *symbol) {
+        if (!dlsym(handle, symbol))
+            velm::error("%s: table row symbol not exported: %s", m.name.c_str(), symbol);
+    };
+    for (const unary_row &r : m.unary) check(r.symbol);
+    for (const binary_row &r : m.binary) check(r.symbol);
+    for (const auto *rows : {&m.functions, &m.procedures})
+        for (const function_row &r : *rows) check(r.symbol);
+    dlclose(handle);
+}
+
 } // namespace
 
 extern "C" {
@@ -219,6 +240,7 @@ VELM_EXPORT void velm_register_module(const char *name, const unary_op_entry *un
     copy_binary_rows(*m, binary);
     copy_function_rows(*m, functions, false);
     copy_function_rows(*m, procedures, true);
+    report_unexported_symbols(*m);
     module_stack().push_back(m);
 }
 

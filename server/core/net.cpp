@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/session.h"
 #include "velm/velm.h"
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/vector_cache.h"
+#include "velm/element_print.h"
 #include "velm/velm.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool cubic_count_ok(int32_t d0, int32_t d1, int32_t d2, int64_t *count)
 
 void indent_by(int indent)
 {
-    for (int i = 0; i < indent; ++i) fputs("  ", stdout);
+    velm::print_indent(stdout, indent);
 }
 
 void print_vector_elements(const velm_object *v, int indent)
@@ -66,23 +67,9 @@ void print_vector_elements(const velm_object *v, int indent)
     }
     for (int32_t k = 0; k < n; ++k) {
         indent_by(indent);
-        switch (v->precision) {
-        case VELM_PREC_FLOAT: printf("v.s[%d] = %e\n", k, ((const float *)data)[k]); break;
-        case VELM_PREC_DOUBLE: printf("v.d[%d] = %e\n", k, ((const double *)data)[k]); break;
-        case VELM_PREC_COMPLEX:
-            printf("v.c[%d] = %e%+ei\n", k, ((const float *)data)[2 * k],
-                   ((const float *)data)[2 * k + 1]);
-            break;
-        case VELM_PREC_DOUBLE_COMPLEX:
-            printf("v.z[%d] = %e%+ei\n", k, ((const double *)data)[2 * k],
-                   ((const double *)data)[2 * k + 1]);
-            break;
-        case VELM_PREC_INT: printf("v.i[%d] = %d\n", k, ((const int32_t *)data)[k]); break;
-        case VELM_PREC_LONG:
-            printf("v.l[%d] = %lld\n", k, (long long)((const int64_t *)data)[k]);
-            break;
-        default: velm::trap(unit, __LINE__); return;
-        }
+        char position[16];
+        snprintf(position, sizeof position, "%d", k);
+        velm::print_element(stdout, 'v', v->precision, data, k, position);
     }
 }
 
@@ -99,30 +86,9 @@ void print_cubic_elements(const velm_object *c, int indent)
         for (int32_t k = 0; k < d2; ++k)
             for (int32_t j = 0; j < d1; ++j, ++p) {
                 indent_by(indent);
-                switch (c->precision) {
-                case VELM_PREC_FLOAT:
-                    printf("v.s[%d,%d,%d] = %e\n", i, j, k, ((const float *)data)[p]);
-                    break;
-                case VELM_PREC_DOUBLE:
-                    printf("v.d[%d,%d,%d] = %e\n", i, j, k, ((const double *)data)[p]);
-                    break;
-                case VELM_PREC_COMPLEX:
-                    printf("v.c[%d,%d,%d] = %e%+ei\n", i, j, k, ((const float *)data)[2 * p],
-                           ((const float *)data)[2 * p + 1]);
-                    break;
-                case VELM_PREC_DOUBLE_COMPLEX:
-                    printf("v.z[%d,%d,%d] = %e%+ei\n", i, j, k, ((const double *)data)[2 * p],
-                           ((const double *)data)[2 * p + 1]);
-                    break;
-                case VELM_PREC_INT:
-                    printf("v.i[%d,%d,%d] = %d\n", i, j, k, ((const int32_t *)data)[p]);
-                    break;
-                case VELM_PREC_LONG:
-                    printf("v.l[%d,%d,%d] = %lld\n", i, j, k,
-                           (long long)((const int64_t *)data)[p]);
-                    break;
-                default: velm::trap(unit, __LINE__); return;
-                }
+                char position[48];
+                snprintf(position, sizeof position, "%d,%d,%d", i, j, k);
+                velm::print_element(stdout, 'v', c->precision, data, p, position);
             }
 }
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/request_loop.h"
 #include "core/session.h"
 #include "core/transfer.h"
@@ -200,7 +200,7 @@ loop_result dispatch(int sock, const char *block)
     case ':': result = execute(sock, text, block); break;
     case 'Y': latency_test(sock); break;
     default:
-        fprintf(stderr, "Error: bad request: \"%s\"\n", text);
+        velm::error("bad request: \"%s\"", text);
         reply(sock, bad_request);
         break;
     }
@@ -236,7 +236,7 @@ int cmd_loop(int sock)
         } while (n < 0 && errno == EINTR);
         if (n <= 0) return connection_ended;
         if (n != (ssize_t)block_size) {
-            fprintf(stderr, "Error: received %d byte%s.\n", (int)n, n == 1 ? "" : "s");
+            velm::error("received %d byte%s.", (int)n, n == 1 ? "" : "s");
             return connection_ended;
         }
         loop_result result = dispatch(sock, block);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 
 namespace {
 

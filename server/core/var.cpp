@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "velm/diag.h"
+
 namespace {
 
 struct var_node {
@@ -43,7 +45,7 @@ extern "C" VELM_EXPORT void var_add(const char *name, velm_object *object)
 {
     var_node *n = static_cast<var_node *>(calloc(1, sizeof(var_node)));
     if (!n) {
-        fprintf(stderr, "Error: out of memory (var_add)\n");
+        velm::error("out of memory (var_add)");
         velm_object_free(object);
         return;
     }

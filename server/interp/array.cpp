@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/var.h"
 #include "interp/assign.h"
 #include "interp/elements.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/malloc_ptr.h"
 #include "core/var.h"
 #include "interp/elements.h"

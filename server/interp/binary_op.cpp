@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/malloc_ptr.h"
 #include "core/var.h"
 #include "interp/elements.h"
@@ -192,7 +192,7 @@ module_impl *dispatch(int op, velm_object *l, velm_object *r)
         switch (rs) {
         case shape::scalar: return multiply_only(op, l, r, "matrix and scalar");
         case shape::vector: return binary_op_matrix_vector(op, l, r);
-        case shape::matrix: return binary_op_matrix_matrix(op, l, r);
+        // Two matrices never come here: do_binary_op takes them itself.
         case shape::cubic: error("illegal operator on matrix and cubic array"); return nullptr;
         default: break;
         }
@@ -463,11 +463,6 @@ module_impl *binary_op_matrix_vector(int op, velm_object *l, velm_object *r)
     default: error("illegal operator on matrix and vector"); return nullptr;
     }
     return look_up(op, l, r);
-}
-
-module_impl *binary_op_matrix_matrix(int op, velm_object *l, velm_object *r)
-{
-    return matrix_checks_pass(op, l, r) ? look_up(op, l, r) : nullptr;
 }
 
 velm_object *do_binary_op(int op, value *left, value *right)

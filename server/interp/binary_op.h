@@ -21,6 +21,5 @@ module_impl *binary_op_scalar_scalar(int op, velm_object *l, velm_object *r);
 module_impl *binary_op_vector_vector(int op, velm_object *l, velm_object *r);
 module_impl *binary_op_vector_matrix(int op, velm_object *l, velm_object *r);
 module_impl *binary_op_matrix_vector(int op, velm_object *l, velm_object *r);
-module_impl *binary_op_matrix_matrix(int op, velm_object *l, velm_object *r);
 
 } // namespace velm

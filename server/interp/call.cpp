@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/malloc_ptr.h"
 #include "core/var.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "velm/velm.h"
 
 namespace {

@@ -32,11 +32,6 @@ inline const void *element_at(const void *data, int precision, int64_t position)
     return static_cast<const char *>(data) + size_t(position) * element_bytes(precision);
 }
 
-inline bool is_vector_kind(int kind)
-{
-    return kind == VELM_KIND_COLUMN_VECTOR || kind == VELM_KIND_ROW_VECTOR;
-}
-
 inline bool is_complex_precision(int precision)
 {
     return precision == VELM_PREC_COMPLEX || precision == VELM_PREC_DOUBLE_COMPLEX;

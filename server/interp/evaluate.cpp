@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "interp/array.h"
 #include "interp/binary_op.h"
 #include "interp/call.h"

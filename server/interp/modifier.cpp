@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/malloc_ptr.h"
 #include "interp/elements.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "interp/elements.h"
 
 namespace velm {

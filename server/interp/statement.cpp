@@ -2,7 +2,7 @@
 // procedure calls, prefer and rename.
 #include <cstring>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/var.h"
 #include "interp/assign.h"
 #include "interp/binary_op.h"

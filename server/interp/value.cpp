@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/diag.h"
+#include "core/names.h"
 #include "core/var.h"
 #include "interp/modifier.h"
 

@@ -191,15 +191,15 @@ VELM_EXPORT void init_interp_calls(void)
     wrapped.proc_to_crs = wrapped_to_crs;
     wrapped_format_id = velm_register_format("interp:wrapped", &wrapped);
     static const function_entry functions[] = {
-        {calls_twice, "calls_twice", "scalar twice(scalar)", 0, {}},
-        {calls_wrap, "calls_wrap", "matrix wrap(matrix)", 0, {}},
-        {calls_kind_of, "calls_kind_of", "scalar kind_of(column vector)", 0, {}},
+        VELM_FUNCTION_ROW(calls_twice, "scalar twice(scalar)"),
+        VELM_FUNCTION_ROW(calls_wrap, "matrix wrap(matrix)"),
+        VELM_FUNCTION_ROW(calls_kind_of, "scalar kind_of(column vector)"),
         {},
     };
     static const function_entry procedures[] = {
-        {calls_extremes, "calls_extremes", "extremes(vector in, scalar out, scalar out)", 0, {}},
-        {calls_scale, "calls_scale", "scale(vector inout, scalar in)", 0, {}},
-        {calls_keep, "calls_keep", "keep(scalar out)", 0, {}},
+        VELM_FUNCTION_ROW(calls_extremes, "extremes(vector in, scalar out, scalar out)"),
+        VELM_FUNCTION_ROW(calls_scale, "scale(vector inout, scalar in)"),
+        VELM_FUNCTION_ROW(calls_keep, "keep(scalar out)"),
         {},
     };
     velm_register_module("interp_calls", nullptr, nullptr, functions, procedures);

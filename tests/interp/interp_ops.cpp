@@ -138,18 +138,20 @@ VELM_EXPORT void init_interp_ops(void)
 {
     constexpr int all = VELM_PREC_ALL, s = VELM_KIND_SCALAR, v = VELM_KIND_VECTOR;
     static const unary_op_entry unary[] = {
-        {ops_negate, "ops_negate", VELM_OP_NEGATE, all, s | v, nullptr, VELM_UNARY_NEW, 0},
-        {ops_transpose, "ops_transpose", VELM_OP_TRANSPOSE, all, s | v, nullptr, VELM_UNARY_NEW, 0},
-        {ops_conjugate_in_place, "ops_conjugate_in_place", VELM_OP_CONJUGATE, all, s | v, nullptr,
-         VELM_UNARY_IN_PLACE, 0},
+        VELM_UNARY_ROW(ops_negate, VELM_OP_NEGATE, all, s | v, nullptr, VELM_UNARY_NEW),
+        VELM_UNARY_ROW(ops_transpose, VELM_OP_TRANSPOSE, all, s | v, nullptr, VELM_UNARY_NEW),
+        VELM_UNARY_ROW(ops_conjugate_in_place, VELM_OP_CONJUGATE, all, s | v, nullptr,
+                       VELM_UNARY_IN_PLACE),
         {},
     };
     static const binary_op_entry binary[] = {
-        {ops_add, "ops_add", VELM_OP_ADD, all, s, nullptr, s, nullptr, VELM_BINARY_NEW, 0},
-        {ops_add, "ops_add", VELM_OP_ADD, all, v, nullptr, v, nullptr, VELM_BINARY_NEW, 0},
-        {ops_sub_in_left, "ops_sub_in_left", VELM_OP_SUB, all, s, nullptr, s, nullptr, VELM_BINARY_LEFT, 0},
-        {ops_mul_in_right, "ops_mul_in_right", VELM_OP_MUL, all, s, nullptr, s, nullptr, VELM_BINARY_RIGHT, 0},
-        {ops_fail, "ops_fail", VELM_OP_DIV, all, s, nullptr, s, nullptr, VELM_BINARY_NEW, 0},
+        VELM_BINARY_ROW(ops_add, VELM_OP_ADD, all, s, nullptr, s, nullptr, VELM_BINARY_NEW),
+        VELM_BINARY_ROW(ops_add, VELM_OP_ADD, all, v, nullptr, v, nullptr, VELM_BINARY_NEW),
+        VELM_BINARY_ROW(ops_sub_in_left, VELM_OP_SUB, all, s, nullptr, s, nullptr,
+                        VELM_BINARY_LEFT),
+        VELM_BINARY_ROW(ops_mul_in_right, VELM_OP_MUL, all, s, nullptr, s, nullptr,
+                        VELM_BINARY_RIGHT),
+        VELM_BINARY_ROW(ops_fail, VELM_OP_DIV, all, s, nullptr, s, nullptr, VELM_BINARY_NEW),
         {},
     };
     velm_register_module("interp_ops", unary, binary, nullptr, nullptr);

@@ -18,7 +18,6 @@
 
 extern "C" int velm_log_init(void);
 extern "C" void velm_log_finish(void);
-extern "C" int parse_signature(const char *text, signature *sig);
 
 namespace {
 
@@ -66,14 +65,6 @@ std::string symbol_of(module_impl *impl)
     std::string s = impl ? impl->symbol : "(none)";
     free(impl);
     return s;
-}
-
-bool parser_linked()
-{
-    signature sig{};
-    bool ok = parse_signature("scalar f(scalar)", &sig) == 0;
-    free(sig.params);
-    return ok;
 }
 
 // Each test starts with an empty module stack in a fresh working directory
@@ -215,6 +206,10 @@ TEST_F(Registry, LoaderLogsEveryOddEntryAndGoesOn)
         "load_modules: suffix not found: nodot\n",
         "load_modules: init_module not found: " + d + "/noinit.so\n",
     };
+    // A row naming a symbol its library does not export is reported at
+    // start-up; the module still loads.
+    EXPECT_TRUE(has(err, "Error: nosym: table row symbol not exported: nosym_missing\n")) << err;
+    EXPECT_FALSE(has(err, "table row symbol not exported: nosym_add")) << err;
     for (const std::string &line : lines_wanted) {
         EXPECT_TRUE(has(log, line)) << line << "\nin\n" << log;
         EXPECT_TRUE(has(err, line)) << line;
@@ -282,7 +277,6 @@ TEST_F(Registry, NamesLongerThanTheirFieldsAreCut)
 
 TEST_F(Registry, FunctionsAreFoundByNameCountAndKinds)
 {
-    if (!parser_linked()) GTEST_SKIP() << "the signature parser is not linked in";
     std::string err;
     load("order", nullptr, &err);
     EXPECT_TRUE(has(err, "Error: illegal signature in b_format: probe2(scalar)\n")) << err;
@@ -317,7 +311,6 @@ TEST_F(Registry, FunctionsAreFoundByNameCountAndKinds)
 
 TEST_F(Registry, SignatureFormatsAndProceduresAreResolved)
 {
-    if (!parser_linked()) GTEST_SKIP() << "the signature parser is not linked in";
     load("order");
     const int kinds[] = {VELM_KIND_MATRIX, VELM_KIND_MATRIX};
     CaptureStdout();

@@ -8,6 +8,7 @@
 #include "bandstore_internal.h"
 #include "bandstore_transfer.h"
 #include "velm/crs_record.h"
+#include "velm/element_print.h"
 #include "velm_elements/precision_widening.h"
 
 extern "C" {
@@ -18,42 +19,9 @@ namespace bandstore {
 
 namespace {
 
+using velm::print_element_at;
+using velm::print_indent;
 using velm_elements::with_element_type;
-
-void indent_by(FILE *stream, int indent)
-{
-    for (int level = 0; level < indent; ++level) fputs("  ", stream);
-}
-
-void print_element(FILE *stream, int precision, const void *values, int64_t k, long i, long j)
-{
-    switch (precision) {
-    case VELM_PREC_FLOAT:
-        fprintf(stream, "v.s[%ld,%ld] = %e\n", i, j, (double)static_cast<const float *>(values)[k]);
-        break;
-    case VELM_PREC_DOUBLE:
-        fprintf(stream, "v.d[%ld,%ld] = %e\n", i, j, static_cast<const double *>(values)[k]);
-        break;
-    case VELM_PREC_COMPLEX: {
-        const float *c = static_cast<const float *>(values) + 2 * k;
-        fprintf(stream, "v.c[%ld,%ld] = %e%+ei\n", i, j, (double)c[0], (double)c[1]);
-        break;
-    }
-    case VELM_PREC_DOUBLE_COMPLEX: {
-        const double *z = static_cast<const double *>(values) + 2 * k;
-        fprintf(stream, "v.z[%ld,%ld] = %e%+ei\n", i, j, z[0], z[1]);
-        break;
-    }
-    case VELM_PREC_INT:
-        fprintf(stream, "v.i[%ld,%ld] = %d\n", i, j, static_cast<const int32_t *>(values)[k]);
-        break;
-    case VELM_PREC_LONG:
-        fprintf(stream, "v.l[%ld,%ld] = %lld\n", i, j,
-                (long long)static_cast<const int64_t *>(values)[k]);
-        break;
-    default: trap(format_unit, __LINE__); break;
-    }
-}
 
 // The destination format's new operation run on destination, with the
 // messages of a missing or failing one.
@@ -164,9 +132,10 @@ int proc_pprint(FILE *stream, velm_object *object, int indent)
     for (int64_t i = 0; i < rows; ++i) {
         const span s = band_columns_of_row(i, cols_of(object), band);
         for (int64_t j = s.first; j <= s.last; ++j) {
-            indent_by(stream, indent);
-            print_element(stream, object->precision, band->values, band_offset(i, j, band),
-                          (long)i, (long)j);
+            print_indent(stream, indent);
+            if (!print_element_at(stream, 'v', object->precision, band->values,
+                                  band_offset(i, j, band), i, j))
+                trap(format_unit, __LINE__);
         }
     }
     return 0;

@@ -9,31 +9,26 @@ constexpr int32_t floating = VELM_PREC_FLOAT | VELM_PREC_DOUBLE | VELM_PREC_COMP
                              VELM_PREC_DOUBLE_COMPLEX;
 constexpr const char *band = VELM_BAND_FORMAT_NAME;
 
-#define BINARY(fn, op, mask, lk, lf, rk, rf, placement)                                          \
-    {fn, #fn, op, mask, lk, lf, rk, rf, placement, 0}
 const binary_op_entry binary_rows[] = {
-    BINARY(velm_band_general_band_matvec, VELM_OP_MUL, floating, matrix, band,
-           VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
-    BINARY(velm_band_mul_matrix_scalar, VELM_OP_MUL, VELM_PREC_ALL, matrix, band,
-           VELM_KIND_SCALAR, nullptr, VELM_BINARY_LEFT),
-    BINARY(velm_band_mul_scalar_matrix, VELM_OP_MUL, VELM_PREC_ALL, VELM_KIND_SCALAR, nullptr,
-           matrix, band, VELM_BINARY_RIGHT),
-    BINARY(velm_band_general_band_lu_solve, VELM_OP_SOLVE, floating, matrix, band,
-           VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
-    BINARY(velm_band_general_band_lu_solve, VELM_OP_SOLVE, floating, matrix, band, matrix,
-           VELM_DENSE_FORMAT_NAME, VELM_BINARY_RIGHT),
-    {nullptr, "", 0, 0, 0, nullptr, 0, nullptr, 0, 0},
+    VELM_BINARY_ROW(velm_band_general_band_matvec, VELM_OP_MUL, floating, matrix, band,
+                    VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(velm_band_mul_matrix_scalar, VELM_OP_MUL, VELM_PREC_ALL, matrix, band,
+                    VELM_KIND_SCALAR, nullptr, VELM_BINARY_LEFT),
+    VELM_BINARY_ROW(velm_band_mul_scalar_matrix, VELM_OP_MUL, VELM_PREC_ALL, VELM_KIND_SCALAR,
+                    nullptr, matrix, band, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(velm_band_general_band_lu_solve, VELM_OP_SOLVE, floating, matrix, band,
+                    VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_RIGHT),
+    VELM_BINARY_ROW(velm_band_general_band_lu_solve, VELM_OP_SOLVE, floating, matrix, band, matrix,
+                    VELM_DENSE_FORMAT_NAME, VELM_BINARY_RIGHT),
+    {},
 };
-#undef BINARY
 
-#define FUNCTION(fn, text) {fn, #fn, text, 0, {}}
 const function_entry function_rows[] = {
-    FUNCTION(velm_band_func_band_to_crs, "matrix CRS(matrix)"),
-    FUNCTION(velm_band_func_crs_to_band, "matrix band(matrix)"),
-    FUNCTION(velm_band_func_rcond, "scalar rcond(matrix)"),
-    {nullptr, "", "", 0, {}},
+    VELM_FUNCTION_ROW(velm_band_func_band_to_crs, "matrix CRS(matrix)"),
+    VELM_FUNCTION_ROW(velm_band_func_crs_to_band, "matrix band(matrix)"),
+    VELM_FUNCTION_ROW(velm_band_func_rcond, "scalar rcond(matrix)"),
+    {},
 };
-#undef FUNCTION
 
 } // namespace
 

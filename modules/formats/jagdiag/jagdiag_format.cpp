@@ -4,47 +4,13 @@
 #include <cstring>
 
 #include "jagdiag_internal.h"
+#include "velm/element_print.h"
 
 namespace jagdiag {
 
 namespace {
 
 constexpr const char *unit = "jagdiag_format";
-
-void indent_by(FILE *stream, int indent)
-{
-    for (int level = 0; level < indent; ++level) fputs("  ", stream);
-}
-
-void print_entry(FILE *stream, int precision, const void *values, int64_t e, int32_t i, int32_t j)
-{
-    switch (precision) {
-    case VELM_PREC_FLOAT:
-        fprintf(stream, "v.s[%d,%d] = %e\n", i, j, (double)static_cast<const float *>(values)[e]);
-        break;
-    case VELM_PREC_DOUBLE:
-        fprintf(stream, "v.d[%d,%d] = %e\n", i, j, static_cast<const double *>(values)[e]);
-        break;
-    case VELM_PREC_COMPLEX: {
-        const float *c = static_cast<const float *>(values) + 2 * e;
-        fprintf(stream, "v.c[%d,%d] = %e%+ei\n", i, j, (double)c[0], (double)c[1]);
-        break;
-    }
-    case VELM_PREC_DOUBLE_COMPLEX: {
-        const double *z = static_cast<const double *>(values) + 2 * e;
-        fprintf(stream, "v.z[%d,%d] = %e%+ei\n", i, j, z[0], z[1]);
-        break;
-    }
-    case VELM_PREC_INT:
-        fprintf(stream, "v.i[%d,%d] = %d\n", i, j, static_cast<const int32_t *>(values)[e]);
-        break;
-    case VELM_PREC_LONG:
-        fprintf(stream, "v.l[%d,%d] = %lld\n", i, j,
-                (long long)static_cast<const int64_t *>(values)[e]);
-        break;
-    default: trap(unit, __LINE__); break;
-    }
-}
 
 // The record of a matrix without entries: identity order, one empty block.
 void make_empty(jds_storage *record, int32_t rows)
@@ -102,9 +68,10 @@ int proc_pprint(FILE *stream, velm_object *object, int indent)
     for (int32_t d = 0; d < record->ndiag; ++d) {
         int32_t position = record->blocks[0];
         for (int32_t e = record->jd_ptr[d]; e < record->jd_ptr[d + 1]; ++e, ++position) {
-            indent_by(stream, indent);
-            print_entry(stream, object->precision, record->values, e, record->perm[position],
-                        record->col_idx[e]);
+            velm::print_indent(stream, indent);
+            if (!velm::print_element_at(stream, 'v', object->precision, record->values, e,
+                                        record->perm[position], record->col_idx[e]))
+                trap(unit, __LINE__);
         }
     }
     return 0;

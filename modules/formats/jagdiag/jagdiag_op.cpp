@@ -238,14 +238,14 @@ extern "C" VELM_EXPORT int velm_jds_mul_matrix_vector(int, module_arg *argv)
 namespace {
 
 const binary_op_entry binary_rows[] = {
-    {velm_jds_mul_matrix_vector, "velm_jds_mul_matrix_vector", VELM_OP_MUL, VELM_PREC_ALL,
-     VELM_KIND_MATRIX, VELM_JDS_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW, 0},
-    {nullptr, "", 0, 0, 0, nullptr, 0, nullptr, 0, 0},
+    VELM_BINARY_ROW(velm_jds_mul_matrix_vector, VELM_OP_MUL, VELM_PREC_ALL, VELM_KIND_MATRIX,
+                    VELM_JDS_FORMAT_NAME, VELM_KIND_COLUMN_VECTOR, nullptr, VELM_BINARY_NEW),
+    {},
 };
 
 const function_entry function_rows[] = {
-    {velm_jds_func_crs_to_jds, "velm_jds_func_crs_to_jds", "matrix JDS(matrix)", 0, {}},
-    {nullptr, "", "", 0, {}},
+    VELM_FUNCTION_ROW(velm_jds_func_crs_to_jds, "matrix JDS(matrix)"),
+    {},
 };
 
 } // namespace

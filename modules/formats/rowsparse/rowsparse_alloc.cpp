@@ -1,4 +1,5 @@
 // Creation and release of compressed-row records.
+#include <cstdint>
 #include <cstdlib>
 
 #include "rowsparse_internal.h"
@@ -9,10 +10,10 @@ namespace {
 
 constexpr const char *unit = "rowsparse_alloc";
 
-// Bytes of count items of size bytes each, or -1 when that exceeds memory.
+// Bytes of count items of size bytes each, or -1 when that overflows.
 int64_t array_bytes(int64_t count, int64_t size)
 {
-    if (count < 0 || size <= 0 || count > max_bytes() / size) return -1;
+    if (count < 0 || size <= 0 || count > INT64_MAX / size) return -1;
     return count * size;
 }
 

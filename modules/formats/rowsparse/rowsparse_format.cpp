@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rowsparse_format.h"
+#include "velm/element_print.h"
 #include "velm_elements/precision_widening.h"
 
 namespace rowsparse {
@@ -17,42 +18,6 @@ constexpr const char *unit = "rowsparse_format";
 using velm_elements::is_widening;
 using velm_elements::widen_elements;
 using velm_elements::with_element_type;
-
-void indent_by(FILE *stream, int indent)
-{
-    for (int level = 0; level < indent; ++level) fputs("  ", stream);
-}
-
-void print_entry(FILE *stream, int precision, const void *values, int32_t k, int32_t i,
-                 int32_t j)
-{
-    switch (precision) {
-    case VELM_PREC_FLOAT:
-        fprintf(stream, "v.s[%d,%d] = %e\n", i, j, (double)static_cast<const float *>(values)[k]);
-        break;
-    case VELM_PREC_DOUBLE:
-        fprintf(stream, "v.d[%d,%d] = %e\n", i, j, static_cast<const double *>(values)[k]);
-        break;
-    case VELM_PREC_COMPLEX: {
-        const float *c = static_cast<const float *>(values) + 2 * (int64_t)k;
-        fprintf(stream, "v.c[%d,%d] = %e%+ei\n", i, j, (double)c[0], (double)c[1]);
-        break;
-    }
-    case VELM_PREC_DOUBLE_COMPLEX: {
-        const double *z = static_cast<const double *>(values) + 2 * (int64_t)k;
-        fprintf(stream, "v.z[%d,%d] = %e%+ei\n", i, j, z[0], z[1]);
-        break;
-    }
-    case VELM_PREC_INT:
-        fprintf(stream, "v.i[%d,%d] = %d\n", i, j, static_cast<const int32_t *>(values)[k]);
-        break;
-    case VELM_PREC_LONG:
-        fprintf(stream, "v.l[%d,%d] = %lld\n", i, j,
-                (long long)static_cast<const int64_t *>(values)[k]);
-        break;
-    default: trap(unit, __LINE__); break;
-    }
-}
 
 } // namespace
 
@@ -142,8 +107,10 @@ int proc_pprint(FILE *stream, velm_object *object, int indent)
     const crs_record *record = record_of(object);
     for (int32_t i = 0; i < rows_of(object); ++i)
         for (int32_t k = record->row_ptr[i]; k < record->row_ptr[i + 1]; ++k) {
-            indent_by(stream, indent);
-            print_entry(stream, object->precision, record->values, k, i, record->col_idx[k]);
+            velm::print_indent(stream, indent);
+            if (!velm::print_element_at(stream, 'v', object->precision, record->values, k, i,
+                                        record->col_idx[k]))
+                trap(unit, __LINE__);
         }
     return 0;
 }

@@ -28,10 +28,6 @@ inline int32_t cols_of(const velm_object *m) { return m->u.matrix.cols; }
 bool is_crs_matrix(const velm_object *object);
 int crs_format_id();
 
-// The largest byte count an object may take (the machine's memory): sizes
-// from outside beyond it are refused before anything is allocated.
-int64_t max_bytes();
-
 // Frees a record and its arrays (null allowed).
 void release_record(crs_record *record);
 

@@ -1,20 +1,9 @@
-// Limits and format tests shared by the module's units.
-#include <unistd.h>
-
+// Format tests shared by the module's units.
 #include <cstring>
 
 #include "rowsparse_internal.h"
 
 namespace rowsparse {
-
-int64_t max_bytes()
-{
-    static const int64_t limit = [] {
-        long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-        return pages > 0 && size > 0 ? (int64_t)pages * size : (int64_t)1 << 34;
-    }();
-    return limit;
-}
 
 int crs_format_id()
 {

@@ -44,12 +44,6 @@ int send_values(int sock, const void *values, int precision, int32_t nnz)
     return 0;
 }
 
-// A count of entries whose arrays the machine could hold at all.
-bool plausible_nnz(int32_t nnz, int precision)
-{
-    const int64_t per_entry = (int64_t)velm_element_size(precision) + (int64_t)sizeof(int32_t);
-    return nnz >= 0 && (int64_t)nnz <= max_bytes() / per_entry;
-}
 
 } // namespace
 
@@ -60,7 +54,8 @@ int proc_recv(int sock, velm_object *object)
     const int32_t rows = rows_of(object), cols = cols_of(object);
     int32_t nnz = 0;
     if (recv_size(sock, &nnz) < 0) return -1;
-    if (!plausible_nnz(nnz, object->precision)) {
+    // Whether the arrays fit is the memory policy's to say, in velm_crs_allocate.
+    if (nnz < 0) {
         report("rowsparse: invalid number of entries %d\n", nnz);
         return -1;
     }

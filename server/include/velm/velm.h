@@ -240,6 +240,17 @@ typedef struct function_entry {
     signature sig; /* room the server fills in its own copy */
 } function_entry;
 
+/* Table rows. The symbol is the entry point's own name, so the two cannot
+ * drift apart; a table ends with an empty row ({}). */
+/* clang-format off */
+#define VELM_UNARY_ROW(fn, op, precisions, kinds, format, placement) \
+    {fn, #fn, op, precisions, kinds, format, placement, 0}
+#define VELM_BINARY_ROW(fn, op, precisions, left_kinds, left_format, right_kinds, right_format, \
+                        placement) \
+    {fn, #fn, op, precisions, left_kinds, left_format, right_kinds, right_format, placement, 0}
+#define VELM_FUNCTION_ROW(fn, signature_text) {fn, #fn, signature_text, 0, {}}
+/* clang-format on */
+
 typedef struct module_impl {
     module_fn fn;
     int32_t placement;

@@ -1,4 +1,4 @@
-// Diagnostics shared by the server units.
+// Names of kinds and precisions, and ordinal endings, for the server's traces and messages.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/diag.h"
+#include "core/names.h"
 
 #include "velm/object_header.h"
 
