@@ -2,15 +2,22 @@
 // complex pairs so that the compiler emits packed arithmetic. Included by one
 // unit per instruction set, each inside its own namespace.
 //
-// A vector holds one or two complex values. With two, the lanes are two
-// consecutive offsets k of one group (m even) or, for m = 1, two consecutive
-// groups j. Every load goes through memcpy, so any alignment gives the same
+// A vector holds one, two or (with AVX-512) four complex values. With two,
+// the lanes are two consecutive offsets k of one group (m even) or, for
+// m = 1, two consecutive groups j; four are always consecutive offsets
+// (m a multiple of 4). Every load goes through memcpy, so any alignment gives the same
 // instructions and the same results.
 // The including unit provides <cstring> and korva_pass_args.h.
 using korva::PassArgs;
 
 typedef double v2 __attribute__((vector_size(16)));
 typedef double v4 __attribute__((vector_size(32)));
+#ifdef __AVX512F__
+// 32 registers of four complex values: a radix-8 butterfly with all its
+// twiddles stays in registers.
+#define KORVA_WIDE 1
+typedef double v8 __attribute__((vector_size(64)));
+#endif
 
 #define KORVA_INLINE inline __attribute__((always_inline))
 
@@ -33,21 +40,28 @@ KORVA_INLINE v2 reals(v2 x) { return __builtin_shufflevector(x, x, 0, 0); }
 KORVA_INLINE v4 reals(v4 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2); }
 KORVA_INLINE v2 imags(v2 x) { return __builtin_shufflevector(x, x, 1, 1); }
 KORVA_INLINE v4 imags(v4 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3); }
+#ifdef KORVA_WIDE
+KORVA_INLINE v8 swap(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6); }
+#endif
 
 template <class V> KORVA_INLINE V alternate(double a, double b)
 {
     if constexpr (kLanes<V> == 1)
         return V{a, b};
-    else
+    else if constexpr (kLanes<V> == 2)
         return V{a, b, a, b};
+    else
+        return V{a, b, a, b, a, b, a, b};
 }
 
 template <class V> KORVA_INLINE V splat(double a)
 {
     if constexpr (kLanes<V> == 1)
         return V{a, a};
-    else
+    else if constexpr (kLanes<V> == 2)
         return V{a, a, a, a};
+    else
+        return V{a, a, a, a, a, a, a, a};
 }
 
 KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
@@ -60,7 +74,7 @@ template <class V, bool GroupLanes> KORVA_INLINE V load_lanes(const double *p, l
     } else if constexpr (GroupLanes) {
         return join(load<v2>(p), load<v2>(p + 2 * stride));
     } else {
-        return load<v4>(p);
+        return load<V>(p);
     }
 }
 
@@ -85,7 +99,7 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
 template <class V, bool GL>
 KORVA_INLINE void entry_parts(const double *table, long q, long step, V &re, V &im)
 {
-    if constexpr (kLanes<V> == 2 && !GL) {
+    if constexpr (kLanes<V> >= 2 && !GL) {
         re = splat<V>(table[2 * q]);
         im = splat<V>(table[2 * q + 1]);
     } else {
@@ -107,6 +121,11 @@ template <class V, int Sign> KORVA_INLINE V rot(V x) { return swap(x) * directio
 // with fused multiply-add one alternating multiply-add does the signs.
 template <class V, int Sign> KORVA_INLINE V mul_swapped(V x, V c, V s_swapped)
 {
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4)
+        return Sign < 0 ? _mm512_fmsubadd_pd(x, c, s_swapped) : _mm512_fmaddsub_pd(x, c, s_swapped);
+    else
+#endif
 #ifdef __FMA__
     if constexpr (kLanes<V> == 2)
         return Sign < 0 ? _mm256_fmsubadd_pd(x, c, s_swapped) : _mm256_fmaddsub_pd(x, c, s_swapped);
@@ -345,12 +364,14 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
 {
     if constexpr (kLanes<V> == 2 && GL) {
         const double *p = a.in[0] + 2 * io;
+#pragma GCC unroll 16
         for (int t = 0; t < R; t += 2) {
             v4 lo = load<v4>(p + 2 * t), hi = load<v4>(p + 2 * (R + t));
             x[t] = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
             x[t + 1] = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
         }
     } else {
+#pragma GCC unroll 16
         for (int t = 0; t < R; ++t)
             x[t] = load_lanes<V, GL>(a.in[t] + 2 * io, R);
     }
@@ -404,16 +425,22 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
 {
     V x[P][R], y[P][R];
     if constexpr (GL) {
+#pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
             load_inputs<R, V, GL>(a, io + p * 2 * R, x[p]);
     } else {
+#pragma GCC unroll 16
         for (int t = 0; t < R; ++t)
+#pragma GCC unroll 16
             for (int p = 0; p < P; ++p)
                 x[p][t] = load_lanes<V, false>(a.in[t] + 2 * (io + p * kLanes<V>), R);
     }
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p)
         compute<V, Sign>(*tw[p], x[p], y[p]);
+#pragma GCC unroll 16
     for (int s = 0; s < R; ++s)
+#pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
             store(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
 }
@@ -482,6 +509,11 @@ KORVA_INLINE void twiddled_groups(const A &a, long first)
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_n(const A &a)
 {
+#ifdef KORVA_WIDE
+    if (a.m % 4 == 0)
+        twiddled_groups<R, Tw, Sign, v8>(a, 0);
+    else
+#endif
     if (a.m % 2 == 0)
         twiddled_groups<R, Tw, Sign, v4>(a, 0);
     else
@@ -492,6 +524,14 @@ KORVA_INLINE void variant_n(const A &a)
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_o(const A &a, double half_root)
 {
+#ifdef KORVA_WIDE
+    if (a.m % 4 == 0) {
+        group<R, v8, Sign>(a, 0, a.m, Plain<v8, Sign>(half_root));
+        if (a.l > 1)
+            twiddled_groups<R, Tw, Sign, v8>(a, 1);
+        return;
+    }
+#endif
     if (a.m % 2 == 0) {
         group<R, v4, Sign>(a, 0, a.m, Plain<v4, Sign>(half_root));
         if (a.l > 1) // a first pass ends here, before the set-up of twiddled groups
@@ -536,8 +576,13 @@ KORVA_INLINE void variant_u1(const A &args)
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_u4(const A &a)
 {
+#ifdef KORVA_WIDE
+    using V = v8;
+#else
+    using V = v4;
+#endif
     for (long j = 0; j < a.l; ++j)
-        group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
+        group<R, V, Sign>(a, j, 4, Tw<V, false, Sign>(a, j));
 }
 
 KORVA_INLINE double normal_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l]; }

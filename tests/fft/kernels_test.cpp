@@ -19,6 +19,11 @@ namespace korva_avx2 {
 KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
 }
 #endif
+#ifdef KORVA_HAVE_AVX512
+namespace korva_avx512 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
 
 namespace {
 
@@ -30,6 +35,7 @@ struct Kernel {
     korva_kernel entry;
     Loop generic;
     Loop avx2;
+    Loop avx512;
 
     bool fma() const { return name.find("fma") != std::string_view::npos; }
     int sign() const { return name.back() == 'f' ? -1 : 1; }
@@ -44,7 +50,8 @@ struct Kernel {
             return {1};
         if (variant() == "u4")
             return {4};
-        return {1, 2, 4, 8, 16, 32};
+        // 64 with l = 4: radix-8 output streams 4 KiB apart, read a line at a time
+        return {1, 2, 4, 8, 16, 32, 64};
     }
 };
 
@@ -53,8 +60,14 @@ struct Kernel {
 #else
 #define KORVA_AVX2_LOOP(name) nullptr
 #endif
+#ifdef KORVA_HAVE_AVX512
+#define KORVA_AVX512_LOOP(name) korva_avx512::name
+#else
+#define KORVA_AVX512_LOOP(name) nullptr
+#endif
 #define KORVA_KERNEL_ROW(radix, name)                                                      \
-    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name)},
+    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name),         \
+           KORVA_AVX512_LOOP(name)},
 const Kernel kKernels[] = {KORVA_PASS_LOOPS(KORVA_KERNEL_ROW)};
 
 bool have_avx2()
@@ -62,6 +75,8 @@ bool have_avx2()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+
+bool have_avx512() { return have_avx2() && __builtin_cpu_supports("avx512f"); }
 
 // A twiddle table of n entries in the kernel's form.
 std::vector<Complex> table_for(const Kernel &kernel, long n)
@@ -132,6 +147,8 @@ TEST_P(EveryKernel, AgreesWithThePassFormula)
                                                          {"generic", kernel.generic}};
     if (kernel.avx2 != nullptr && have_avx2())
         builds.push_back({"avx2", kernel.avx2});
+    if (kernel.avx512 != nullptr && have_avx512())
+        builds.push_back({"avx512", kernel.avx512});
     for (const auto &[build, loop] : builds)
         for (long m : kernel.admissible_m())
             for (long l : {1L, 2L, 4L}) {
