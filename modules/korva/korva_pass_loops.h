@@ -66,15 +66,44 @@ template <class V> KORVA_INLINE V splat(double a)
 
 KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
 
+// Bit 1 of Halves: the inputs, bit 2: the outputs of a pass start half a
+// cache line off, and their vectors of four complex values move as two
+// aligned halves instead of straddling two lines each.
+constexpr int kInHalves = 1, kOutHalves = 2;
+
+template <class V, bool Halves> KORVA_INLINE V load_vector(const double *p)
+{
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && Halves) {
+        v4 lo = load<v4>(p), hi = load<v4>(p + 4);
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+#endif
+    return load<V>(p);
+}
+
+template <bool Halves, class V> KORVA_INLINE void store_vector(double *p, V v)
+{
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && Halves) {
+        store<v4>(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+        store<v4>(p + 4, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+        return;
+    }
+#endif
+    store(p, v);
+}
+
 // Lane 0 at p; with group lanes, lane 1 is `stride` complex values further.
-template <class V, bool GroupLanes> KORVA_INLINE V load_lanes(const double *p, long stride)
+template <class V, bool GroupLanes, bool Halves = false>
+KORVA_INLINE V load_lanes(const double *p, long stride)
 {
     if constexpr (kLanes<V> == 1) {
         return load<v2>(p);
     } else if constexpr (GroupLanes) {
         return join(load<v2>(p), load<v2>(p + 2 * stride));
     } else {
-        return load<V>(p);
+        return load_vector<V, Halves>(p);
     }
 }
 
@@ -420,7 +449,7 @@ KORVA_INLINE void compute(const Tw &tw, const V (&x)[8], V (&y)[8])
 // place). Each stream is read and written in runs of P adjacent vectors: with
 // P = 2 a run is a whole cache line, so streams that share cache sets (their
 // strides a multiple of 4 KiB) do not lose a line between its halves.
-template <int R, class V, bool GL, int Sign, int P, class Tw>
+template <int R, class V, bool GL, int Sign, int P, int Halves = 0, class Tw>
 KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *const (&tw)[P])
 {
     V x[P][R], y[P][R];
@@ -433,7 +462,8 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
         for (int t = 0; t < R; ++t)
 #pragma GCC unroll 16
             for (int p = 0; p < P; ++p)
-                x[p][t] = load_lanes<V, false>(a.in[t] + 2 * (io + p * kLanes<V>), R);
+                x[p][t] = load_lanes<V, false, (Halves & kInHalves) != 0>(
+                    a.in[t] + 2 * (io + p * kLanes<V>), R);
     }
 #pragma GCC unroll 16
     for (int p = 0; p < P; ++p)
@@ -442,7 +472,8 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
     for (int s = 0; s < R; ++s)
 #pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
-            store(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
+            store_vector<(Halves & kOutHalves) != 0>(a.out[s] + 2 * (oo + p * kLanes<V>),
+                                                      y[p][s]);
 }
 
 // Whole cache lines per stream pay when the eight output streams of a
@@ -467,7 +498,7 @@ KORVA_INLINE long column_stride(const BatchArgs &a) { return a.stride; }
 
 // One group over `count` offsets k; two butterflies in flight hide the
 // latency of the long ones without twiddles.
-template <int R, class V, int Sign, class Tw, class A>
+template <int R, class V, int Sign, int Halves = 0, class Tw, class A>
 KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
 {
     constexpr long run = 2 * kLanes<V>;
@@ -477,12 +508,12 @@ KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
         if (count % run == 0 && whole_lines<R>(a)) {
             const Tw *const both[2] = {&tw, &tw};
             for (long k = 0; k < count; k += run)
-                butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
+                butterflies<R, V, false, Sign, 2, Halves>(a, io + k, oo + k, both);
         } else {
             const Tw *const one[1] = {&tw};
 #pragma GCC unroll 2
             for (long k = 0; k < count; k += kLanes<V>)
-                butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
+                butterflies<R, V, false, Sign, 1, Halves>(a, io + k, oo + k, one);
         }
     }
 }
@@ -498,12 +529,31 @@ KORVA_INLINE void in_columns(const A &a, long io, long oo, const Tw *const (&tw)
 }
 
 // ---- the variants ----------------------------------------------------------
-template <int R, template <class, bool, int> class Tw, int Sign, class V, class A>
+template <int R, template <class, bool, int> class Tw, int Sign, class V, int Halves = 0,
+          class A>
 KORVA_INLINE void twiddled_groups(const A &a, long first)
 {
     for (long j = first; j < a.l; ++j)
-        group<R, V, Sign>(a, j, a.m, Tw<V, false, Sign>(a, j));
+        group<R, V, Sign, Halves>(a, j, a.m, Tw<V, false, Sign>(a, j));
 }
+
+#ifdef KORVA_WIDE
+template <int H> struct HalvesTag {
+    static constexpr int value = H;
+};
+
+// Calls f with the HalvesTag of the pass's streams (with m a multiple of 4
+// every input stream, and every output stream, shares one line offset).
+template <class A, class F> KORVA_INLINE void with_halves(const A &a, F f)
+{
+    const auto off = [](const void *p) { return reinterpret_cast<std::uintptr_t>(p) % 64 != 0; };
+    const bool in = off(a.in[0]), out = off(a.out[0]);
+    if (out)
+        in ? f(HalvesTag<kInHalves | kOutHalves>{}) : f(HalvesTag<kOutHalves>{});
+    else
+        in ? f(HalvesTag<kInHalves>{}) : f(HalvesTag<0>{});
+}
+#endif
 
 // n: every group multiplies by its twiddles.
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
@@ -511,7 +561,7 @@ KORVA_INLINE void variant_n(const A &a)
 {
 #ifdef KORVA_WIDE
     if (a.m % 4 == 0)
-        twiddled_groups<R, Tw, Sign, v8>(a, 0);
+        with_halves(a, [&](auto h) { twiddled_groups<R, Tw, Sign, v8, h.value>(a, 0); });
     else
 #endif
     if (a.m % 2 == 0)
@@ -526,9 +576,11 @@ KORVA_INLINE void variant_o(const A &a, double half_root)
 {
 #ifdef KORVA_WIDE
     if (a.m % 4 == 0) {
-        group<R, v8, Sign>(a, 0, a.m, Plain<v8, Sign>(half_root));
-        if (a.l > 1)
-            twiddled_groups<R, Tw, Sign, v8>(a, 1);
+        with_halves(a, [&](auto h) {
+            group<R, v8, Sign, h.value>(a, 0, a.m, Plain<v8, Sign>(half_root));
+            if (a.l > 1)
+                twiddled_groups<R, Tw, Sign, v8, h.value>(a, 1);
+        });
         return;
     }
 #endif
@@ -577,12 +629,14 @@ template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_u4(const A &a)
 {
 #ifdef KORVA_WIDE
-    using V = v8;
+    with_halves(a, [&](auto h) {
+        for (long j = 0; j < a.l; ++j)
+            group<R, v8, Sign, h.value>(a, j, 4, Tw<v8, false, Sign>(a, j));
+    });
 #else
-    using V = v4;
-#endif
     for (long j = 0; j < a.l; ++j)
-        group<R, V, Sign>(a, j, 4, Tw<V, false, Sign>(a, j));
+        group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
+#endif
 }
 
 KORVA_INLINE double normal_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l]; }

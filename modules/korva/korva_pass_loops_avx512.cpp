@@ -1,5 +1,6 @@
 // Pass loops compiled for AVX-512 (chosen at run time): four complex values
 // to a vector wherever m is a multiple of 4.
+#include <cstdint>
 #include <cstring>
 
 #include <immintrin.h>
