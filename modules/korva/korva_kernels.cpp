@@ -37,7 +37,7 @@ bool detect_avx512()
 {
 #ifdef KORVA_HAVE_AVX512
     __builtin_cpu_init();
-    return detect_avx2() && __builtin_cpu_supports("avx512f");
+    return detect_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif

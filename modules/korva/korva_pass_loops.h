@@ -2,10 +2,9 @@
 // complex pairs so that the compiler emits packed arithmetic. Included by one
 // unit per instruction set, each inside its own namespace.
 //
-// A vector holds one, two or (with AVX-512) four complex values. With two,
-// the lanes are two consecutive offsets k of one group (m even) or, for
-// m = 1, two consecutive groups j; four are always consecutive offsets
-// (m a multiple of 4). Every load goes through memcpy, so any alignment gives the same
+// A vector holds one, two or (with AVX-512) four complex values. With two
+// or four, the lanes are consecutive offsets k of one group (m a multiple of
+// the lanes) or, for m = 1, consecutive groups j. Every load goes through memcpy, so any alignment gives the same
 // instructions and the same results.
 // The including unit provides <cstring> and korva_pass_args.h.
 using korva::PassArgs;
@@ -42,6 +41,12 @@ KORVA_INLINE v2 imags(v2 x) { return __builtin_shufflevector(x, x, 1, 1); }
 KORVA_INLINE v4 imags(v4 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3); }
 #ifdef KORVA_WIDE
 KORVA_INLINE v8 swap(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6); }
+KORVA_INLINE v8 reals(v8 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2, 4, 4, 6, 6); }
+KORVA_INLINE v8 imags(v8 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3, 5, 5, 7, 7); }
+KORVA_INLINE v8 join(v4 lo, v4 hi)
+{
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
 #endif
 
 template <class V> KORVA_INLINE V alternate(double a, double b)
@@ -74,10 +79,8 @@ constexpr int kInHalves = 1, kOutHalves = 2;
 template <class V, bool Halves> KORVA_INLINE V load_vector(const double *p)
 {
 #ifdef KORVA_WIDE
-    if constexpr (kLanes<V> == 4 && Halves) {
-        v4 lo = load<v4>(p), hi = load<v4>(p + 4);
-        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
+    if constexpr (kLanes<V> == 4 && Halves)
+        return join(load<v4>(p), load<v4>(p + 4));
 #endif
     return load<V>(p);
 }
@@ -114,8 +117,15 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
         return load<v2>(table + 2 * q);
     } else if constexpr (GroupLanes) {
         if (step == 1) // adjacent entries: one load
-            return load<v4>(table + 2 * q);
-        return join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
+            return load<V>(table + 2 * q);
+        v4 lo = join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
+#ifdef KORVA_WIDE
+        if constexpr (kLanes<V> == 4)
+            return join(lo, join(load<v2>(table + 2 * (q + 2 * step)),
+                                 load<v2>(table + 2 * (q + 3 * step))));
+        else
+#endif
+            return lo;
     } else {
         v2 e = load<v2>(table + 2 * q);
         return join(e, e);
@@ -388,9 +398,34 @@ template <class V, int Sign> struct Plain {
 // ---- butterflies -----------------------------------------------------------
 // The R inputs of a butterfly. With group lanes (m = 1) the inputs of groups
 // j and j + 1 are 2R adjacent values: R wide loads and a shuffle each.
-template <int R, class V, bool GL>
+template <int R, class V, bool GL, bool Halves = false>
 KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
 {
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && GL) {
+        // Four groups: 4R adjacent values, R wide loads and a transpose of
+        // complex values (radix 8: one for the even, one for the odd loads).
+        const double *p = a.in[0] + 2 * io;
+        v8 q[R];
+#pragma GCC unroll 16
+        for (int i = 0; i < R; ++i)
+            q[i] = load_vector<v8, Halves>(p + 8 * i);
+        constexpr int kStep = R / 4;
+#pragma GCC unroll 2
+        for (int h = 0; h < kStep; ++h) {
+            v8 e0 = __builtin_shufflevector(q[h], q[h + kStep], 0, 1, 8, 9, 4, 5, 12, 13);
+            v8 o0 = __builtin_shufflevector(q[h], q[h + kStep], 2, 3, 10, 11, 6, 7, 14, 15);
+            v8 e1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 0, 1, 8, 9, 4, 5,
+                                            12, 13);
+            v8 o1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 2, 3, 10, 11, 6,
+                                            7, 14, 15);
+            x[4 * h + 0] = __builtin_shufflevector(e0, e1, 0, 1, 2, 3, 8, 9, 10, 11);
+            x[4 * h + 1] = __builtin_shufflevector(o0, o1, 0, 1, 2, 3, 8, 9, 10, 11);
+            x[4 * h + 2] = __builtin_shufflevector(e0, e1, 4, 5, 6, 7, 12, 13, 14, 15);
+            x[4 * h + 3] = __builtin_shufflevector(o0, o1, 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+    } else
+#endif
     if constexpr (kLanes<V> == 2 && GL) {
         const double *p = a.in[0] + 2 * io;
 #pragma GCC unroll 16
@@ -456,7 +491,7 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
     if constexpr (GL) {
 #pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
-            load_inputs<R, V, GL>(a, io + p * 2 * R, x[p]);
+            load_inputs<R, V, GL, (Halves & kInHalves) != 0>(a, io + p * kLanes<V> * R, x[p]);
     } else {
 #pragma GCC unroll 16
         for (int t = 0; t < R; ++t)
@@ -519,12 +554,12 @@ KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
 }
 
 // The butterflies at io, oo (u1 groups) in every column.
-template <int R, class V, bool GL, int Sign, int P, class Tw, class A>
+template <int R, class V, bool GL, int Sign, int P, int Halves = 0, class Tw, class A>
 KORVA_INLINE void in_columns(const A &a, long io, long oo, const Tw *const (&tw)[P])
 {
     for (long c = 0; c < columns(a); ++c) {
         const long shift = c * column_stride(a);
-        butterflies<R, V, GL, Sign, P>(a, io + shift, oo + shift, tw);
+        butterflies<R, V, GL, Sign, P, Halves>(a, io + shift, oo + shift, tw);
     }
 }
 
@@ -601,6 +636,18 @@ KORVA_INLINE void variant_u1(const A &args)
 {
     A a = args;
     a.m = 1; // the variant's precondition, made known to the compiler
+#ifdef KORVA_WIDE
+    if (a.l % 4 == 0) {
+        with_halves(a, [&](auto h) {
+            for (long j = 0; j < a.l; j += 4) {
+                const Tw<v8, true, Sign> tw(a, j);
+                const Tw<v8, true, Sign> *const one[1] = {&tw};
+                in_columns<R, v8, true, Sign, 1, h.value>(a, R * j, j, one);
+            }
+        });
+        return;
+    }
+#endif
     using Pair = Tw<v4, true, Sign>;
     if (a.l % 4 == 0 && whole_lines<R>(a)) {
         for (long j = 0; j < a.l; j += 4) {
