@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TwoDimensional,
                                          Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64},
                                          Shape{64, 64, 64}, Shape{16, 2, 20}, Shape{32, 128, 32},
                                          Shape{4, 512, 4}, Shape{512, 8, 512},
-                                         Shape{1024, 4, 1024}),
+                                         Shape{1024, 4, 1024}, Shape{64, 64, 72}),
                          [](const testing::TestParamInfo<Shape> &info) {
                              return std::to_string(info.param.nx) + "x" +
                                     std::to_string(info.param.ny) + "_ld" +
