@@ -4,9 +4,10 @@
 //
 // A vector holds one, two or (with AVX-512) four complex values. With two
 // or four, the lanes are consecutive offsets k of one group (m a multiple of
-// the lanes) or, for m = 1, consecutive groups j. Every load goes through memcpy, so any alignment gives the same
-// instructions and the same results.
-// The including unit provides <cstring> and korva_pass_args.h.
+// the lanes) or, for m = 1, consecutive groups j. Every load goes through
+// memcpy, so any alignment gives the same instructions and the same results.
+// The including unit provides <cstring> and korva_pass_args.h (and <cstdint>
+// with AVX-512).
 using korva::PassArgs;
 
 typedef double v2 __attribute__((vector_size(16)));
@@ -71,9 +72,10 @@ template <class V> KORVA_INLINE V splat(double a)
 
 KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
 
-// Bit 1 of Halves: the inputs, bit 2: the outputs of a pass start half a
-// cache line off, and their vectors of four complex values move as two
-// aligned halves instead of straddling two lines each.
+// Halves: kInHalves when the inputs, kOutHalves when the outputs of a pass
+// start off a cache line boundary. Their vectors of four complex values then
+// move as two halves, which at the usual offset of half a line are aligned,
+// instead of one access straddling two lines.
 constexpr int kInHalves = 1, kOutHalves = 2;
 
 template <class V, bool Halves> KORVA_INLINE V load_vector(const double *p)
@@ -577,8 +579,9 @@ template <int H> struct HalvesTag {
     static constexpr int value = H;
 };
 
-// Calls f with the HalvesTag of the pass's streams (with m a multiple of 4
-// every input stream, and every output stream, shares one line offset).
+// Calls f with the HalvesTag of the pass's streams (with m, or l when m = 1, a
+// multiple of 4 every input stream, and every output stream, shares one line
+// offset).
 template <class A, class F> KORVA_INLINE void with_halves(const A &a, F f)
 {
     const auto off = [](const void *p) { return reinterpret_cast<std::uintptr_t>(p) % 64 != 0; };

@@ -78,7 +78,10 @@ bool have_avx2()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-bool have_avx512() { return have_avx2() && __builtin_cpu_supports("avx512f"); }
+bool have_avx512()
+{
+    return have_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
 
 // A twiddle table of n entries in the kernel's form.
 std::vector<Complex> table_for(const Kernel &kernel, long n)
