@@ -59,10 +59,17 @@ long row_block(const korva_plan *plan) { return row_block(plan->nx); }
 
 // A matrix without padding is itself an interleaved block of all its rows:
 // up to this size the widened row plan runs on it directly, with a scratch
-// array of its own, and nothing is copied.
-constexpr long kWholeMatrix = 1 << 11; // elements
+// array and a twiddle table of the matrix's size, and nothing is copied.
+// Its passes stream through the matrix in long unit-stride runs, which beats
+// gathering and scattering blocks of rows as long as the matrix and its
+// scratch stay within the outer caches.
+constexpr long kWholeRows = 1L << 20; // elements
 
-bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeMatrix; }
+bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeRows; }
+
+// Up to this size the columns, too, go pass by pass through all of the
+// matrix at once, in the row plan's scratch array.
+constexpr long kWholeColumns = 1 << 11; // elements
 
 // Columns go pass by pass in blocks: every column of a block through one
 // kernel before the next pass, a scratch array holding the block between
@@ -102,7 +109,8 @@ void columns_in_place(korva_plan *plan, korva_complex *data)
     const long nx = plan->nx, ny = plan->ny;
     if (x->log2n >= 2 && plan->ld == nx) {
         // A small matrix goes whole through the row plan's whole-matrix scratch.
-        const bool whole = plan->plan_rows != nullptr && rows_without_copies(nx, ny, nx);
+        const bool whole = plan->plan_rows != nullptr && rows_without_copies(nx, ny, nx) &&
+                           nx * ny <= kWholeColumns;
         const long block = whole ? ny : column_block(nx);
         if (block >= 2) {
             korva_complex *scratch =

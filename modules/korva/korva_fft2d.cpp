@@ -31,8 +31,9 @@ korva_plan *plan_for(MatrixPlanCache &cache, velm_object *in, velm_object *out, 
         korva_destroy_plan(cache.plan);
         cache.plan = nullptr;
     }
-    // A whole-matrix scratch array and the row and column plans' arrays.
-    const int64_t plan_elements = int64_t(rows) * cols + 3 * (int64_t(rows) + cols);
+    // A whole-matrix scratch array and twiddle table and the row and column
+    // plans' arrays.
+    const int64_t plan_elements = 2 * int64_t(rows) * cols + 3 * (int64_t(rows) + cols);
     if (!velm_memory_admit(plan_elements * int64_t(sizeof(korva_complex)), "fft plan"))
         return nullptr;
     korva_plan *plan = korva_plan_dft_2d(rows, cols, rows, elements(in), elements(out), sign,

@@ -15,6 +15,11 @@ namespace korva_avx2 {
 KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
 }
 #endif
+#ifdef KORVA_HAVE_AVX512
+namespace korva_avx512 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
 
 namespace {
 
@@ -28,7 +33,18 @@ bool detect_avx2()
 #endif
 }
 
+bool detect_avx512()
+{
+#ifdef KORVA_HAVE_AVX512
+    __builtin_cpu_init();
+    return detect_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 const bool kUseAvx2 = detect_avx2();
+const bool kUseAvx512 = detect_avx512();
 
 template <int R>
 PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table, int32_t m,
@@ -48,7 +64,11 @@ PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table,
 
 } // namespace
 
-#ifdef KORVA_HAVE_AVX2
+#if defined(KORVA_HAVE_AVX512)
+#define KORVA_LOOP_CALL(name, args)                                                           \
+    (kUseAvx512 ? korva_avx512::name args                                                     \
+                : kUseAvx2 ? korva_avx2::name args : korva_generic::name args)
+#elif defined(KORVA_HAVE_AVX2)
 #define KORVA_LOOP_CALL(name, args) (kUseAvx2 ? korva_avx2::name args : korva_generic::name args)
 #else
 #define KORVA_LOOP_CALL(name, args) korva_generic::name args

@@ -2,15 +2,22 @@
 // complex pairs so that the compiler emits packed arithmetic. Included by one
 // unit per instruction set, each inside its own namespace.
 //
-// A vector holds one or two complex values. With two, the lanes are two
-// consecutive offsets k of one group (m even) or, for m = 1, two consecutive
-// groups j. Every load goes through memcpy, so any alignment gives the same
-// instructions and the same results.
-// The including unit provides <cstring> and korva_pass_args.h.
+// A vector holds one, two or (with AVX-512) four complex values. With two
+// or four, the lanes are consecutive offsets k of one group (m a multiple of
+// the lanes) or, for m = 1, consecutive groups j. Every load goes through
+// memcpy, so any alignment gives the same instructions and the same results.
+// The including unit provides <cstring> and korva_pass_args.h (and <cstdint>
+// with AVX-512).
 using korva::PassArgs;
 
 typedef double v2 __attribute__((vector_size(16)));
 typedef double v4 __attribute__((vector_size(32)));
+#ifdef __AVX512F__
+// 32 registers of four complex values: a radix-8 butterfly with all its
+// twiddles stays in registers.
+#define KORVA_WIDE 1
+typedef double v8 __attribute__((vector_size(64)));
+#endif
 
 #define KORVA_INLINE inline __attribute__((always_inline))
 
@@ -33,34 +40,75 @@ KORVA_INLINE v2 reals(v2 x) { return __builtin_shufflevector(x, x, 0, 0); }
 KORVA_INLINE v4 reals(v4 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2); }
 KORVA_INLINE v2 imags(v2 x) { return __builtin_shufflevector(x, x, 1, 1); }
 KORVA_INLINE v4 imags(v4 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3); }
+#ifdef KORVA_WIDE
+KORVA_INLINE v8 swap(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6); }
+KORVA_INLINE v8 reals(v8 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2, 4, 4, 6, 6); }
+KORVA_INLINE v8 imags(v8 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3, 5, 5, 7, 7); }
+KORVA_INLINE v8 join(v4 lo, v4 hi)
+{
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
 
 template <class V> KORVA_INLINE V alternate(double a, double b)
 {
     if constexpr (kLanes<V> == 1)
         return V{a, b};
-    else
+    else if constexpr (kLanes<V> == 2)
         return V{a, b, a, b};
+    else
+        return V{a, b, a, b, a, b, a, b};
 }
 
 template <class V> KORVA_INLINE V splat(double a)
 {
     if constexpr (kLanes<V> == 1)
         return V{a, a};
-    else
+    else if constexpr (kLanes<V> == 2)
         return V{a, a, a, a};
+    else
+        return V{a, a, a, a, a, a, a, a};
 }
 
 KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
 
+// Halves: kInHalves when the inputs, kOutHalves when the outputs of a pass
+// start off a cache line boundary. Their vectors of four complex values then
+// move as two halves, which at the usual offset of half a line are aligned,
+// instead of one access straddling two lines.
+constexpr int kInHalves = 1, kOutHalves = 2;
+
+template <class V, bool Halves> KORVA_INLINE V load_vector(const double *p)
+{
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && Halves)
+        return join(load<v4>(p), load<v4>(p + 4));
+#endif
+    return load<V>(p);
+}
+
+template <bool Halves, class V> KORVA_INLINE void store_vector(double *p, V v)
+{
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && Halves) {
+        store<v4>(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+        store<v4>(p + 4, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+        return;
+    }
+#endif
+    store(p, v);
+}
+
 // Lane 0 at p; with group lanes, lane 1 is `stride` complex values further.
-template <class V, bool GroupLanes> KORVA_INLINE V load_lanes(const double *p, long stride)
+template <class V, bool GroupLanes, bool Halves = false>
+KORVA_INLINE V load_lanes(const double *p, long stride)
 {
     if constexpr (kLanes<V> == 1) {
         return load<v2>(p);
     } else if constexpr (GroupLanes) {
         return join(load<v2>(p), load<v2>(p + 2 * stride));
     } else {
-        return load<v4>(p);
+        return load_vector<V, Halves>(p);
     }
 }
 
@@ -71,8 +119,15 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
         return load<v2>(table + 2 * q);
     } else if constexpr (GroupLanes) {
         if (step == 1) // adjacent entries: one load
-            return load<v4>(table + 2 * q);
-        return join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
+            return load<V>(table + 2 * q);
+        v4 lo = join(load<v2>(table + 2 * q), load<v2>(table + 2 * (q + step)));
+#ifdef KORVA_WIDE
+        if constexpr (kLanes<V> == 4)
+            return join(lo, join(load<v2>(table + 2 * (q + 2 * step)),
+                                 load<v2>(table + 2 * (q + 3 * step))));
+        else
+#endif
+            return lo;
     } else {
         v2 e = load<v2>(table + 2 * q);
         return join(e, e);
@@ -85,7 +140,7 @@ template <class V, bool GroupLanes> KORVA_INLINE V entry(const double *table, lo
 template <class V, bool GL>
 KORVA_INLINE void entry_parts(const double *table, long q, long step, V &re, V &im)
 {
-    if constexpr (kLanes<V> == 2 && !GL) {
+    if constexpr (kLanes<V> >= 2 && !GL) {
         re = splat<V>(table[2 * q]);
         im = splat<V>(table[2 * q + 1]);
     } else {
@@ -107,6 +162,11 @@ template <class V, int Sign> KORVA_INLINE V rot(V x) { return swap(x) * directio
 // with fused multiply-add one alternating multiply-add does the signs.
 template <class V, int Sign> KORVA_INLINE V mul_swapped(V x, V c, V s_swapped)
 {
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4)
+        return Sign < 0 ? _mm512_fmsubadd_pd(x, c, s_swapped) : _mm512_fmaddsub_pd(x, c, s_swapped);
+    else
+#endif
 #ifdef __FMA__
     if constexpr (kLanes<V> == 2)
         return Sign < 0 ? _mm256_fmsubadd_pd(x, c, s_swapped) : _mm256_fmaddsub_pd(x, c, s_swapped);
@@ -340,17 +400,44 @@ template <class V, int Sign> struct Plain {
 // ---- butterflies -----------------------------------------------------------
 // The R inputs of a butterfly. With group lanes (m = 1) the inputs of groups
 // j and j + 1 are 2R adjacent values: R wide loads and a shuffle each.
-template <int R, class V, bool GL>
+template <int R, class V, bool GL, bool Halves = false>
 KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
 {
+#ifdef KORVA_WIDE
+    if constexpr (kLanes<V> == 4 && GL) {
+        // Four groups: 4R adjacent values, R wide loads and a transpose of
+        // complex values (radix 8: one for the even, one for the odd loads).
+        const double *p = a.in[0] + 2 * io;
+        v8 q[R];
+#pragma GCC unroll 16
+        for (int i = 0; i < R; ++i)
+            q[i] = load_vector<v8, Halves>(p + 8 * i);
+        constexpr int kStep = R / 4;
+#pragma GCC unroll 2
+        for (int h = 0; h < kStep; ++h) {
+            v8 e0 = __builtin_shufflevector(q[h], q[h + kStep], 0, 1, 8, 9, 4, 5, 12, 13);
+            v8 o0 = __builtin_shufflevector(q[h], q[h + kStep], 2, 3, 10, 11, 6, 7, 14, 15);
+            v8 e1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 0, 1, 8, 9, 4, 5,
+                                            12, 13);
+            v8 o1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 2, 3, 10, 11, 6,
+                                            7, 14, 15);
+            x[4 * h + 0] = __builtin_shufflevector(e0, e1, 0, 1, 2, 3, 8, 9, 10, 11);
+            x[4 * h + 1] = __builtin_shufflevector(o0, o1, 0, 1, 2, 3, 8, 9, 10, 11);
+            x[4 * h + 2] = __builtin_shufflevector(e0, e1, 4, 5, 6, 7, 12, 13, 14, 15);
+            x[4 * h + 3] = __builtin_shufflevector(o0, o1, 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+    } else
+#endif
     if constexpr (kLanes<V> == 2 && GL) {
         const double *p = a.in[0] + 2 * io;
+#pragma GCC unroll 16
         for (int t = 0; t < R; t += 2) {
             v4 lo = load<v4>(p + 2 * t), hi = load<v4>(p + 2 * (R + t));
             x[t] = __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
             x[t + 1] = __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
         }
     } else {
+#pragma GCC unroll 16
         for (int t = 0; t < R; ++t)
             x[t] = load_lanes<V, GL>(a.in[t] + 2 * io, R);
     }
@@ -399,23 +486,31 @@ KORVA_INLINE void compute(const Tw &tw, const V (&x)[8], V (&y)[8])
 // place). Each stream is read and written in runs of P adjacent vectors: with
 // P = 2 a run is a whole cache line, so streams that share cache sets (their
 // strides a multiple of 4 KiB) do not lose a line between its halves.
-template <int R, class V, bool GL, int Sign, int P, class Tw>
+template <int R, class V, bool GL, int Sign, int P, int Halves = 0, class Tw>
 KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *const (&tw)[P])
 {
     V x[P][R], y[P][R];
     if constexpr (GL) {
+#pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
-            load_inputs<R, V, GL>(a, io + p * 2 * R, x[p]);
+            load_inputs<R, V, GL, (Halves & kInHalves) != 0>(a, io + p * kLanes<V> * R, x[p]);
     } else {
+#pragma GCC unroll 16
         for (int t = 0; t < R; ++t)
+#pragma GCC unroll 16
             for (int p = 0; p < P; ++p)
-                x[p][t] = load_lanes<V, false>(a.in[t] + 2 * (io + p * kLanes<V>), R);
+                x[p][t] = load_lanes<V, false, (Halves & kInHalves) != 0>(
+                    a.in[t] + 2 * (io + p * kLanes<V>), R);
     }
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p)
         compute<V, Sign>(*tw[p], x[p], y[p]);
+#pragma GCC unroll 16
     for (int s = 0; s < R; ++s)
+#pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
-            store(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
+            store_vector<(Halves & kOutHalves) != 0>(a.out[s] + 2 * (oo + p * kLanes<V>),
+                                                      y[p][s]);
 }
 
 // Whole cache lines per stream pay when the eight output streams of a
@@ -440,7 +535,7 @@ KORVA_INLINE long column_stride(const BatchArgs &a) { return a.stride; }
 
 // One group over `count` offsets k; two butterflies in flight hide the
 // latency of the long ones without twiddles.
-template <int R, class V, int Sign, class Tw, class A>
+template <int R, class V, int Sign, int Halves = 0, class Tw, class A>
 KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
 {
     constexpr long run = 2 * kLanes<V>;
@@ -450,38 +545,63 @@ KORVA_INLINE void group(const A &a, long j, long count, const Tw &tw)
         if (count % run == 0 && whole_lines<R>(a)) {
             const Tw *const both[2] = {&tw, &tw};
             for (long k = 0; k < count; k += run)
-                butterflies<R, V, false, Sign, 2>(a, io + k, oo + k, both);
+                butterflies<R, V, false, Sign, 2, Halves>(a, io + k, oo + k, both);
         } else {
             const Tw *const one[1] = {&tw};
 #pragma GCC unroll 2
             for (long k = 0; k < count; k += kLanes<V>)
-                butterflies<R, V, false, Sign, 1>(a, io + k, oo + k, one);
+                butterflies<R, V, false, Sign, 1, Halves>(a, io + k, oo + k, one);
         }
     }
 }
 
 // The butterflies at io, oo (u1 groups) in every column.
-template <int R, class V, bool GL, int Sign, int P, class Tw, class A>
+template <int R, class V, bool GL, int Sign, int P, int Halves = 0, class Tw, class A>
 KORVA_INLINE void in_columns(const A &a, long io, long oo, const Tw *const (&tw)[P])
 {
     for (long c = 0; c < columns(a); ++c) {
         const long shift = c * column_stride(a);
-        butterflies<R, V, GL, Sign, P>(a, io + shift, oo + shift, tw);
+        butterflies<R, V, GL, Sign, P, Halves>(a, io + shift, oo + shift, tw);
     }
 }
 
 // ---- the variants ----------------------------------------------------------
-template <int R, template <class, bool, int> class Tw, int Sign, class V, class A>
+template <int R, template <class, bool, int> class Tw, int Sign, class V, int Halves = 0,
+          class A>
 KORVA_INLINE void twiddled_groups(const A &a, long first)
 {
     for (long j = first; j < a.l; ++j)
-        group<R, V, Sign>(a, j, a.m, Tw<V, false, Sign>(a, j));
+        group<R, V, Sign, Halves>(a, j, a.m, Tw<V, false, Sign>(a, j));
 }
+
+#ifdef KORVA_WIDE
+template <int H> struct HalvesTag {
+    static constexpr int value = H;
+};
+
+// Calls f with the HalvesTag of the pass's streams (with m, or l when m = 1, a
+// multiple of 4 every input stream, and every output stream, shares one line
+// offset).
+template <class A, class F> KORVA_INLINE void with_halves(const A &a, F f)
+{
+    const auto off = [](const void *p) { return reinterpret_cast<std::uintptr_t>(p) % 64 != 0; };
+    const bool in = off(a.in[0]), out = off(a.out[0]);
+    if (out)
+        in ? f(HalvesTag<kInHalves | kOutHalves>{}) : f(HalvesTag<kOutHalves>{});
+    else
+        in ? f(HalvesTag<kInHalves>{}) : f(HalvesTag<0>{});
+}
+#endif
 
 // n: every group multiplies by its twiddles.
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_n(const A &a)
 {
+#ifdef KORVA_WIDE
+    if (a.m % 4 == 0)
+        with_halves(a, [&](auto h) { twiddled_groups<R, Tw, Sign, v8, h.value>(a, 0); });
+    else
+#endif
     if (a.m % 2 == 0)
         twiddled_groups<R, Tw, Sign, v4>(a, 0);
     else
@@ -492,6 +612,16 @@ KORVA_INLINE void variant_n(const A &a)
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_o(const A &a, double half_root)
 {
+#ifdef KORVA_WIDE
+    if (a.m % 4 == 0) {
+        with_halves(a, [&](auto h) {
+            group<R, v8, Sign, h.value>(a, 0, a.m, Plain<v8, Sign>(half_root));
+            if (a.l > 1)
+                twiddled_groups<R, Tw, Sign, v8, h.value>(a, 1);
+        });
+        return;
+    }
+#endif
     if (a.m % 2 == 0) {
         group<R, v4, Sign>(a, 0, a.m, Plain<v4, Sign>(half_root));
         if (a.l > 1) // a first pass ends here, before the set-up of twiddled groups
@@ -509,6 +639,18 @@ KORVA_INLINE void variant_u1(const A &args)
 {
     A a = args;
     a.m = 1; // the variant's precondition, made known to the compiler
+#ifdef KORVA_WIDE
+    if (a.l % 4 == 0) {
+        with_halves(a, [&](auto h) {
+            for (long j = 0; j < a.l; j += 4) {
+                const Tw<v8, true, Sign> tw(a, j);
+                const Tw<v8, true, Sign> *const one[1] = {&tw};
+                in_columns<R, v8, true, Sign, 1, h.value>(a, R * j, j, one);
+            }
+        });
+        return;
+    }
+#endif
     using Pair = Tw<v4, true, Sign>;
     if (a.l % 4 == 0 && whole_lines<R>(a)) {
         for (long j = 0; j < a.l; j += 4) {
@@ -536,8 +678,15 @@ KORVA_INLINE void variant_u1(const A &args)
 template <int R, template <class, bool, int> class Tw, int Sign, class A>
 KORVA_INLINE void variant_u4(const A &a)
 {
+#ifdef KORVA_WIDE
+    with_halves(a, [&](auto h) {
+        for (long j = 0; j < a.l; ++j)
+            group<R, v8, Sign, h.value>(a, j, 4, Tw<v8, false, Sign>(a, j));
+    });
+#else
     for (long j = 0; j < a.l; ++j)
         group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
+#endif
 }
 
 KORVA_INLINE double normal_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l]; }

@@ -19,14 +19,18 @@ int log2_of(int32_t power_of_two)
     return k;
 }
 
-// Row plans register their tables under keys of their own: a transform of
-// n * block points made for a matrix is no plan of that length, and a vector
-// of that length planned later builds and announces its table as the first.
+// The widened passes read only the entries at multiples of the block: entry
+// q block of the n * block point table has the angle of entry q of the row's
+// own table, computed alike, so those are copied and the others left unset.
+// Such a table serves plans of one width only, and it is no table of a plan
+// of that length: row plans register theirs under keys of their own, one per
+// width, and a vector of that length planned later builds and announces its
+// table as the first.
 constexpr int32_t kRowTableKey = 0x100;
 
-bool share_or_build_table(korva_plan_1d *plan, int32_t type)
+bool share_or_build_table(korva_plan_1d *plan, const korva_plan_1d *rows, int32_t block)
 {
-    plan->table_type = type + kRowTableKey;
+    plan->table_type = rows->table_type + kRowTableKey * (1 + log2_of(block));
     plan->table = korva_table_alloc(plan->n, plan->table_type);
     if (plan->table != nullptr)
         return true;
@@ -34,7 +38,10 @@ bool share_or_build_table(korva_plan_1d *plan, int32_t type)
         static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
     if (plan->table == nullptr)
         return false;
-    korva_table_types[type].fill(plan);
+    for (long q = 0; q < rows->n; ++q) {
+        plan->table[q * block][0] = rows->table[q][0];
+        plan->table[q * block][1] = rows->table[q][1];
+    }
     if (korva_table_add(plan->n, plan->table_type, plan->table) == nullptr) {
         korva_free(plan->table);
         return false;
@@ -64,7 +71,7 @@ extern "C" korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_
     plan->sign = rows->sign;
     plan->map = rows->map;
     plan->kset = rows->kset;
-    if (!share_or_build_table(plan, rows->table_type)) {
+    if (!share_or_build_table(plan, rows, block)) {
         std::free(plan->pass);
         std::free(plan);
         return nullptr;

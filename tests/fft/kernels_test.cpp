@@ -2,7 +2,9 @@
 // its loop, against the pass formula summed in long double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@ namespace korva_avx2 {
 KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
 }
 #endif
+#ifdef KORVA_HAVE_AVX512
+namespace korva_avx512 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
 
 namespace {
 
@@ -30,6 +37,7 @@ struct Kernel {
     korva_kernel entry;
     Loop generic;
     Loop avx2;
+    Loop avx512;
 
     bool fma() const { return name.find("fma") != std::string_view::npos; }
     int sign() const { return name.back() == 'f' ? -1 : 1; }
@@ -44,7 +52,8 @@ struct Kernel {
             return {1};
         if (variant() == "u4")
             return {4};
-        return {1, 2, 4, 8, 16, 32};
+        // 64 with l = 4: radix-8 output streams 4 KiB apart, read a line at a time
+        return {1, 2, 4, 8, 16, 32, 64};
     }
 };
 
@@ -53,14 +62,25 @@ struct Kernel {
 #else
 #define KORVA_AVX2_LOOP(name) nullptr
 #endif
+#ifdef KORVA_HAVE_AVX512
+#define KORVA_AVX512_LOOP(name) korva_avx512::name
+#else
+#define KORVA_AVX512_LOOP(name) nullptr
+#endif
 #define KORVA_KERNEL_ROW(radix, name)                                                      \
-    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name)},
+    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name),         \
+           KORVA_AVX512_LOOP(name)},
 const Kernel kKernels[] = {KORVA_PASS_LOOPS(KORVA_KERNEL_ROW)};
 
 bool have_avx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool have_avx512()
+{
+    return have_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
 // A twiddle table of n entries in the kernel's form.
@@ -95,13 +115,13 @@ Signal pass_formula(const Signal &src, int r, long m, long l, int sign)
     return dst;
 }
 
-korva::PassArgs pass_args(int r, const Signal &src, Signal &dst, std::vector<Complex> &table,
+korva::PassArgs pass_args(int r, const Complex *src, Complex *dst, std::vector<Complex> &table,
                           long m, long l)
 {
     korva::PassArgs a{};
     for (int t = 0; t < r; ++t) {
-        a.in[t] = reinterpret_cast<const double *>(src.data() + t * m);
-        a.out[t] = reinterpret_cast<double *>(dst.data() + t * l * m);
+        a.in[t] = reinterpret_cast<const double *>(src + t * m);
+        a.out[t] = reinterpret_cast<double *>(dst + t * l * m);
     }
     a.table = reinterpret_cast<const double *>(table.data());
     a.tq = reinterpret_cast<const double *>(table.data() + 3 * r * l * m / 4);
@@ -120,19 +140,36 @@ void run(const Kernel &kernel, Loop loop, const Signal &src, Signal &dst,
                      reinterpret_cast<korva_complex *>(table.data()), static_cast<int32_t>(m),
                      static_cast<int32_t>(l));
     else
-        loop(pass_args(kernel.radix, src, dst, table, m, l));
+        loop(pass_args(kernel.radix, src.data(), dst.data(), table, m, l));
 }
 
 class EveryKernel : public testing::TestWithParam<Kernel> {};
 
-TEST_P(EveryKernel, AgreesWithThePassFormula)
+// The builds of the loop that the processor can run, the exported entry first.
+std::vector<std::pair<const char *, Loop>> builds_of(const Kernel &kernel)
 {
-    const Kernel &kernel = GetParam();
     std::vector<std::pair<const char *, Loop>> builds = {{"entry", nullptr},
                                                          {"generic", kernel.generic}};
     if (kernel.avx2 != nullptr && have_avx2())
         builds.push_back({"avx2", kernel.avx2});
-    for (const auto &[build, loop] : builds)
+    if (kernel.avx512 != nullptr && have_avx512())
+        builds.push_back({"avx512", kernel.avx512});
+    return builds;
+}
+
+// The first element of `a` at the given byte offset from a 64-byte boundary.
+Complex *at_line_offset(Signal &a, std::uintptr_t offset)
+{
+    Complex *p = a.data();
+    while (reinterpret_cast<std::uintptr_t>(p) % 64 != offset)
+        ++p;
+    return p;
+}
+
+TEST_P(EveryKernel, AgreesWithThePassFormula)
+{
+    const Kernel &kernel = GetParam();
+    for (const auto &[build, loop] : builds_of(kernel))
         for (long m : kernel.admissible_m())
             for (long l : {1L, 2L, 4L}) {
                 SCOPED_TRACE(std::string(build) + " m = " + std::to_string(m) +
@@ -150,6 +187,44 @@ TEST_P(EveryKernel, AgreesWithThePassFormula)
                     EXPECT_EQ(data, dst) << "in place";
                 }
             }
+}
+
+// Source and destination off cache line boundaries (every pair of offsets
+// that a 16-byte aligned array can have) give what aligned arrays give.
+TEST_P(EveryKernel, SameResultAtEveryLineOffset)
+{
+    const Kernel &kernel = GetParam();
+    const std::pair<std::uintptr_t, std::uintptr_t> offsets[] = {
+        {0, 16}, {0, 32}, {16, 0}, {32, 0}, {32, 32}, {16, 48}, {48, 16}};
+    const long m = kernel.variant() == "u1" ? 1 : kernel.variant() == "u4" ? 4 : 16, l = 4;
+    const long n = kernel.radix * l * m;
+    std::vector<Complex> table = table_for(kernel, n);
+    const Signal src = random_signal(n, 3);
+    for (const auto &[build, loop] : builds_of(kernel)) {
+        Signal aligned_in(n + 4), aligned_out(n + 4);
+        Complex *ai = at_line_offset(aligned_in, 0), *ao = at_line_offset(aligned_out, 0);
+        std::copy(src.begin(), src.end(), ai);
+        for (const auto &[in_offset, out_offset] : offsets) {
+            SCOPED_TRACE(std::string(build) + " offsets " + std::to_string(in_offset) + ", " +
+                         std::to_string(out_offset));
+            Signal in_buffer(n + 4), out_buffer(n + 4);
+            Complex *i = at_line_offset(in_buffer, in_offset);
+            Complex *o = at_line_offset(out_buffer, out_offset);
+            std::copy(src.begin(), src.end(), i);
+            Complex *results[2] = {ao, o};
+            const Complex *inputs[2] = {ai, i};
+            for (int r = 0; r < 2; ++r) {
+                if (loop == nullptr)
+                    kernel.entry(reinterpret_cast<korva_complex *>(const_cast<Complex *>(inputs[r])),
+                                 reinterpret_cast<korva_complex *>(results[r]),
+                                 reinterpret_cast<korva_complex *>(table.data()),
+                                 static_cast<int32_t>(m), static_cast<int32_t>(l));
+                else
+                    loop(pass_args(kernel.radix, inputs[r], results[r], table, m, l));
+            }
+            EXPECT_TRUE(std::equal(o, o + n, ao));
+        }
+    }
 }
 
 // A batch over arrays an odd number of elements apart (so half of them are

@@ -2,7 +2,9 @@
 // leading dimensions, shared sub-plans and refused sizes.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fft_reference.h"
 
@@ -80,12 +82,39 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TwoDimensional,
                                          Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64},
                                          Shape{64, 64, 64}, Shape{16, 2, 20}, Shape{32, 128, 32},
                                          Shape{4, 512, 4}, Shape{512, 8, 512},
-                                         Shape{1024, 4, 1024}),
+                                         Shape{1024, 4, 1024}, Shape{64, 64, 72}),
                          [](const testing::TestParamInfo<Shape> &info) {
                              return std::to_string(info.param.nx) + "x" +
                                     std::to_string(info.param.ny) + "_ld" +
                                     std::to_string(info.param.ld);
                          });
+
+// Shapes whose row plans, widened to the whole matrix, have one length but
+// different widths, all planned (by estimate: one table form) before any runs.
+TEST(TwoDimensionalPlan, LiveMatricesOfOneSizeAndDifferentShapes)
+{
+    const Shape shapes[] = {{64, 64, 64}, {32, 128, 32}, {128, 32, 128}};
+    std::vector<Signal> inputs, outputs;
+    std::vector<korva_plan *> plans;
+    for (const Shape &s : shapes) {
+        inputs.push_back(random_signal(s.ld * s.ny, s.nx));
+        outputs.emplace_back(s.ld * s.ny);
+    }
+    for (size_t i = 0; i < std::size(shapes); ++i)
+        plans.push_back(korva_plan_dft_2d(shapes[i].nx, shapes[i].ny, shapes[i].ld,
+                                          as_korva(inputs[i]), as_korva(outputs[i]), -1,
+                                          KORVA_PRESERVE_INPUT | KORVA_ESTIMATE));
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        const Shape &s = shapes[i];
+        SCOPED_TRACE(std::to_string(s.nx) + "x" + std::to_string(s.ny));
+        korva_execute_dft(plans[i], as_korva(inputs[i]), as_korva(outputs[i]));
+        EXPECT_LT(matrix_error(outputs[i], columns_then_rows(inputs[i], s.nx, s.ny, s.ld, -1), s.nx,
+                               s.ny, s.ld),
+                  1e-13);
+    }
+    for (korva_plan *plan : plans)
+        korva_destroy_plan(plan);
+}
 
 TEST(TwoDimensionalPlan, CopyInAndOutMoveOneStridedRow)
 {
