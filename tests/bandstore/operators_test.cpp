@@ -405,7 +405,7 @@ TEST_F(BandDefaultOrder, BandstoreAnswersSolveAndRcondOfABandMatrix)
     exec("x = A \\ b; r = rcond(A)");
     const std::vector<cd> r = reference_product(A, elements_of<double>(value("x").bytes));
     for (size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(r[i].real(), (double)(i + 1), 1e-12);
-    EXPECT_EQ(value("r").precision, 2);
+    EXPECT_EQ(value("r").precision, VELM_PREC_DOUBLE);
     const std::string out = server.out().substr(before);
     EXPECT_NE(out.find("velm_band_general_band_lu_solve("), std::string::npos) << out;
     EXPECT_NE(out.find("velm_band_func_rcond("), std::string::npos) << out;

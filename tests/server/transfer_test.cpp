@@ -41,9 +41,12 @@ TEST_F(Transfer, EveryKindAndPrecisionRoundTrips)
     for (int precision : {VELM_PREC_FLOAT, VELM_PREC_DOUBLE, VELM_PREC_COMPLEX,
                           VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT, VELM_PREC_LONG}) {
         const std::vector<Value> values = {
-            make(1, precision, {}),       make(4, precision, {5}),
-            make(8, precision, {3}),      make(4, precision, {0}),
-            make(32, precision, {2, 3, 4}), make(4, precision, {1500}),
+            make(VELM_KIND_SCALAR, precision, {}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {5}),
+            make(VELM_KIND_ROW_VECTOR, precision, {3}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {0}),
+            make(VELM_KIND_CUBIC_ARRAY, precision, {2, 3, 4}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {1500}),
         };
         for (const Value &v : values) {
             std::string name("v");

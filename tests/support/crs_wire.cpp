@@ -145,7 +145,7 @@ Crs read_matrix_market(const std::string &path)
         if (symmetric && e.i != e.j) all.push_back({e.j, e.i, e.re, e.im});
     }
     Crs m;
-    m.precision = complex ? 8 : 2;
+    m.precision = complex ? VELM_PREC_DOUBLE_COMPLEX : VELM_PREC_DOUBLE;
     m.rows = static_cast<int32_t>(rows);
     m.cols = static_cast<int32_t>(cols);
     std::vector<std::vector<entry>> by_row(rows);
