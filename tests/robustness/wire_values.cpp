@@ -40,37 +40,20 @@ std::string ValueMaker::elements(int precision, int64_t count)
     std::string out;
     for (int64_t k = 0; k < count; ++k) {
         const int n = pick(7) - 2;
+        const auto put = [&out](auto x) { out.append((const char *)&x, sizeof x); };
         switch (precision) {
-        case VELM_PREC_FLOAT: {
-            float x = (float)n;
-            out.append((const char *)&x, 4);
+        case VELM_PREC_FLOAT: put((float)n); break;
+        case VELM_PREC_DOUBLE: put((double)n); break;
+        case VELM_PREC_COMPLEX:
+            put((float)n);
+            put((float)pick(3));
             break;
-        }
-        case VELM_PREC_DOUBLE: {
-            double x = n;
-            out.append((const char *)&x, 8);
+        case VELM_PREC_DOUBLE_COMPLEX:
+            put((double)n);
+            put((double)pick(3));
             break;
-        }
-        case VELM_PREC_COMPLEX: {
-            float x[2] = {(float)n, (float)pick(3)};
-            out.append((const char *)x, 8);
-            break;
-        }
-        case VELM_PREC_DOUBLE_COMPLEX: {
-            double x[2] = {(double)n, (double)pick(3)};
-            out.append((const char *)x, 16);
-            break;
-        }
-        case VELM_PREC_INT: {
-            int32_t x = n;
-            out.append((const char *)&x, 4);
-            break;
-        }
-        case VELM_PREC_LONG: {
-            int64_t x = n;
-            out.append((const char *)&x, 8);
-            break;
-        }
+        case VELM_PREC_INT: put((int32_t)n); break;
+        case VELM_PREC_LONG: put((int64_t)n); break;
         default: break;
         }
     }

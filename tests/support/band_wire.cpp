@@ -7,15 +7,8 @@ namespace bandtest {
 
 namespace {
 
-bool is_ack(const std::string &block)
-{
-    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
-}
-
-std::string text_of(const std::string &block)
-{
-    return block.substr(0, block.find('\0'));
-}
+using velmtest::is_ack;
+using velmtest::text_of;
 
 // Bytes of items of item_size bytes each, reversed item by item when the
 // wire is big-endian.

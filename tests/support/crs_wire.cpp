@@ -10,15 +10,8 @@ namespace crstest {
 
 namespace {
 
-bool is_ack(const std::string &block)
-{
-    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
-}
-
-std::string text_of(const std::string &block)
-{
-    return block.substr(0, block.find('\0'));
-}
+using velmtest::is_ack;
+using velmtest::text_of;
 
 void send_size(velmtest::Connection &c, int64_t value, int width)
 {

@@ -234,8 +234,17 @@ std::string Connection::recv_block()
 
 std::string Connection::reply()
 {
-    std::string b = recv_block();
-    return b.substr(0, b.find('\0'));
+    return text_of(recv_block());
+}
+
+bool is_ack(const std::string &block)
+{
+    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
+}
+
+std::string text_of(const std::string &block)
+{
+    return block.substr(0, block.find('\0'));
 }
 
 std::string Connection::request(std::string_view text)

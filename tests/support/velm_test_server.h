@@ -118,6 +118,10 @@ private:
     int fd_ = -1;
 };
 
+// True for a 32-byte block that opens with "ACK".
+bool is_ack(const std::string &block);
+// The text of a block up to its NUL.
+std::string text_of(const std::string &block);
 // n bytes in which neighbours differ, so that any reordering shows.
 std::string byte_pattern(size_t n);
 
