@@ -106,15 +106,16 @@ Expected expected_of(const std::string &value, const std::string &kind)
     for (int j = 0; j < e.cols; ++j)
         for (int i = 0; i < e.rows; ++i)
             e.elements.push_back(j < (int)rows[i].size() ? rows[i][j] : NAN);
-    for (const auto &[word, precision] :
-         {std::pair{"int ", 16}, {"double complex ", 8}, {"double ", 2}})
+    for (const auto &[word, precision] : {std::pair{"int ", VELM_PREC_INT},
+                                          {"double complex ", VELM_PREC_DOUBLE_COMPLEX},
+                                          {"double ", VELM_PREC_DOUBLE}})
         if (kind.starts_with(word)) {
             e.precision = precision;
             const std::string shape = kind.substr(std::string(word).size());
-            e.kind = shape == "scalar"          ? 1
-                     : shape == "column vector" ? 4
-                     : shape == "row vector"    ? 8
-                     : shape == "matrix"        ? 16
+            e.kind = shape == "scalar"          ? VELM_KIND_SCALAR
+                     : shape == "column vector" ? VELM_KIND_COLUMN_VECTOR
+                     : shape == "row vector"    ? VELM_KIND_ROW_VECTOR
+                     : shape == "matrix"        ? VELM_KIND_MATRIX
                                                 : 0;
             break;
         }
