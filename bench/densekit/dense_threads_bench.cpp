@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "loopback.h"
+#include "report.h"
 #include "velm/velm.h"
 #include "velm_test_server.h"
 
@@ -39,7 +40,6 @@ struct Side {
     std::unique_ptr<velmtest::Server> server;
     std::unique_ptr<velmtest::Connection> connection;
     int dense_id = -1;
-    std::vector<double> times;
 };
 
 void start(Side &side)
@@ -105,13 +105,6 @@ void check_solution(Side &side, const std::vector<double> &a, const std::vector<
         fail("get failed");
     const double r = relative_residual(a, velmtest::as_doubles(x.bytes), b);
     if (!(r < 1e-8)) fail(std::string("residual ") + std::to_string(r) + " on " + side.label);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
 }
 
 // Repeats that take about a second per side at the usual speeds.
@@ -208,26 +201,24 @@ int main(int argc, char **argv)
         for (double &e : b) e = uniform(generator);
         for (Side &s : sides) {
             put_system(s, a, b);
-            s.times.clear();
             timed_solve(s); // warm-up: the BLAS threads start
             check_solution(s, a, b);
         }
         const int r = repeats ? repeats : repeats_for(n);
-        for (int k = 0; k < r; ++k)
-            for (int i = 0; i < 3; ++i) {
-                Side &s = sides[(k + i) % 3];
-                s.times.push_back(timed_solve(s));
-            }
-        const double ours = median(sides[0].times);
-        const double one = median(sides[1].times), four = median(sides[2].times);
+        const std::vector<velmbench::Samples> t = velmbench::alternate(
+            r, {[&] { return timed_solve(sides[0]); }, [&] { return timed_solve(sides[1]); },
+                [&] { return timed_solve(sides[2]); }});
+        const double ours = t[0].median();
+        const double one = t[1].median(), four = t[2].median();
         const double best = std::min(one, four);
         const double ratio = ours / best;
         printf("%6d %9.3f ms %9.3f ms %9.3f ms %7.2f\n", n, ours * 1e3, one * 1e3, four * 1e3,
                ratio);
-        printf("@summary\tx = A \\ b n=%d default vs faster of OPENBLAS_NUM_THREADS=1,4%s\t%.3f "
-               "ms\t%.3f ms\t%.2f\t<=1.10\n",
-               n, load.c_str(), ours * 1e3, best * 1e3, ratio);
-        fflush(stdout);
+        velmbench::summary(
+            velmbench::text("x = A \\ b n=%d default vs faster of OPENBLAS_NUM_THREADS=1,4%s", n,
+                            load.c_str()),
+            velmbench::text("%.3f ms", ours * 1e3), velmbench::text("%.3f ms", best * 1e3), ratio,
+            "<=1.10");
     }
     stop_spinners(spinning);
     return 0;

@@ -17,6 +17,7 @@
 
 #include "lis.h"
 #include "poisson.h"
+#include "report.h"
 
 namespace {
 
@@ -63,27 +64,6 @@ solve_figures solve(velmbench::poisson_crs &P, const char *precon, double tol)
             static_cast<int>(status[LIS_STATUS_ITER - 1])};
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
-
-void summary(const std::string &measure, const std::string &ours, const std::string &yardstick,
-             double ratio, const char *aim)
-{
-    std::printf("@summary\t%s\t%s\t%s\t%.3f\t%s\n", measure.c_str(), ours.c_str(),
-                yardstick.c_str(), ratio, aim);
-}
-
-std::string format(const char *fmt, double v)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,29 +77,32 @@ int main(int argc, char **argv)
         return 2;
     }
     velmbench::poisson_crs P = velmbench::poisson_2d(m);
-    std::vector<double> amg, jacobi, setup;
-    int amg_iterations = 0, jacobi_iterations = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // Alternate which side goes first.
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == (round % 2 == 0)) {
-                const solve_figures f = solve(P, "saamg", tol);
-                amg.push_back(f.total);
-                setup.push_back(f.precon);
-                amg_iterations = f.iterations;
-            } else {
-                const solve_figures f = solve(P, "jacobi", tol);
-                jacobi.push_back(f.total);
-                jacobi_iterations = f.iterations;
-            }
-        }
-        std::printf("round %d: CG + SA-AMG %.3f s (set-up %.3f s), CG + Jacobi %.3f s\n",
-                    round + 1, amg.back(), setup.back(), jacobi.back());
-    }
-    const double t_amg = median(amg), t_jacobi = median(jacobi);
+    velmbench::Samples setup;
+    solve_figures last_amg, last_jacobi;
+    int solves = 0;
+    // A line for each round once both sides have run in it.
+    const auto round_done = [&] {
+        if (++solves % 2 == 0)
+            std::printf("round %d: CG + SA-AMG %.3f s (set-up %.3f s), CG + Jacobi %.3f s\n",
+                        solves / 2, last_amg.total, last_amg.precon, last_jacobi.total);
+    };
+    const std::vector<velmbench::Samples> t = velmbench::alternate(rounds, {
+        [&] {
+            last_amg = solve(P, "saamg", tol);
+            setup.add(last_amg.precon);
+            round_done();
+            return last_amg.total;
+        },
+        [&] {
+            last_jacobi = solve(P, "jacobi", tol);
+            round_done();
+            return last_jacobi.total;
+        }});
+    const int amg_iterations = last_amg.iterations, jacobi_iterations = last_jacobi.iterations;
+    const double t_amg = t[0].median(), t_jacobi = t[1].median();
     std::printf("2-D Poisson %dx%d (n = %d), tol %g, medians of %d rounds:\n", m, m, m * m, tol,
                 rounds);
-    std::printf("  CG + SA-AMG  %8.3f s (set-up %.3f s), %d iterations\n", t_amg, median(setup),
+    std::printf("  CG + SA-AMG  %8.3f s (set-up %.3f s), %d iterations\n", t_amg, setup.median(),
                 amg_iterations);
     std::printf("  CG + Jacobi  %8.3f s, %d iterations (yardstick)\n", t_jacobi,
                 jacobi_iterations);
@@ -136,10 +119,13 @@ int main(int argc, char **argv)
     const int fewest = *std::min_element(iterations.begin(), iterations.end());
     const int most = *std::max_element(iterations.begin(), iterations.end());
 
-    summary(format("CG + SA-AMG vs CG + Jacobi, 2-D Poisson %.0f^2, set-up included", m),
-            format("%.3f s", t_amg), format("%.3f s", t_jacobi), t_amg / t_jacobi, "<=0.2");
-    summary(format("CG + SA-AMG iterations, most vs fewest of grid sides m/4, m/2, m = %.0f", m),
-            format("%.0f it", most), format("%.0f it", fewest),
-            static_cast<double>(most) / fewest, "<=1.5");
+    velmbench::summary(
+        velmbench::text("CG + SA-AMG vs CG + Jacobi, 2-D Poisson %d^2, set-up included", m),
+        velmbench::text("%.3f s", t_amg), velmbench::text("%.3f s", t_jacobi), t_amg / t_jacobi,
+        "<=0.2");
+    velmbench::summary(
+        velmbench::text("CG + SA-AMG iterations, most vs fewest of grid sides m/4, m/2, m = %d", m),
+        velmbench::text("%d it", most), velmbench::text("%d it", fewest),
+        static_cast<double>(most) / fewest, "<=1.5");
     return 0;
 }

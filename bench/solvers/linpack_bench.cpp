@@ -58,8 +58,8 @@ System random_system(int n)
 Value dense_value(const std::vector<double> &a, int n, int dense_id)
 {
     Value v;
-    v.kind = 16;
-    v.precision = 2;
+    v.kind = VELM_KIND_MATRIX;
+    v.precision = VELM_PREC_DOUBLE;
     v.format_id = dense_id;
     v.dims = {n, n};
     v.bytes.assign(reinterpret_cast<const char *>(a.data()), a.size() * sizeof(double));

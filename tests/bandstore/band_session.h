@@ -65,7 +65,7 @@ public:
         Band b;
         int32_t kind = 0, format = -1;
         EXPECT_EQ(get_band(*conn, name, &b, &kind, &format, wire), "200 OK\n") << name;
-        EXPECT_EQ(kind, 16) << name;
+        EXPECT_EQ(kind, VELM_KIND_MATRIX) << name;
         EXPECT_EQ(format, band_id) << name;
         return b;
     }
@@ -96,7 +96,7 @@ public:
                                          const std::vector<T> &x)
     {
         velmtest::Connection::Value v;
-        v.kind = 16;
+        v.kind = VELM_KIND_MATRIX;
         v.precision = precision;
         v.format_id = dense_id;
         v.dims = {rows, cols};

@@ -19,9 +19,9 @@ namespace {
 TEST_F(BandSession, CrsDropsPositiveZeroKeepsNegativeZeroAndLeavesRowsBelowTheBandEmpty)
 {
     // 5 x 3, kl = 1, ku = 1: rows 3 and 4 lie below the band.
-    Band A = make_band<double>(2, 5, 3, 1, 1, [](int64_t i, int64_t j) {
-        return (double)(1 + 10 * i + j);
-    }, 0.5);
+    Band A = make_band<double>(
+        VELM_PREC_DOUBLE, 5, 3, 1, 1, [](int64_t i, int64_t j) { return (double)(1 + 10 * i + j); },
+        0.5);
     A.set<double>(0, 1, 0.0);
     A.set<double>(1, 1, -0.0);
     put("A", A);
@@ -38,12 +38,14 @@ TEST_F(BandSession, CrsDropsPositiveZeroKeepsNegativeZeroAndLeavesRowsBelowTheBa
 
 TEST_F(BandSession, CrsOfAnAllZeroBandHasNoEntries)
 {
-    put("Z", make_band<cf>(4, 3, 3, 1, 1, [](int64_t, int64_t) { return cf(); }, cf(1, 1)));
-    put("K", make_band<int64_t>(32, 2, 2, 0, 1, [](int64_t i, int64_t j) { return i == j ? 0 : -1; },
-                                int64_t{9}));
+    put("Z", make_band<cf>(
+                 VELM_PREC_COMPLEX, 3, 3, 1, 1, [](int64_t, int64_t) { return cf(); }, cf(1, 1)));
+    put("K", make_band<int64_t>(
+                 VELM_PREC_LONG, 2, 2, 0, 1, [](int64_t i, int64_t j) { return i == j ? 0 : -1; },
+                 int64_t{9}));
     exec("C = CRS(Z); L = CRS(K)");
     const Crs C = crs("C");
-    EXPECT_EQ(C.precision, 4);
+    EXPECT_EQ(C.precision, VELM_PREC_COMPLEX);
     EXPECT_EQ(C.row_ptr, (std::vector<int32_t>{0, 0, 0, 0}));
     const Crs L = crs("L");
     EXPECT_EQ(L.col_idx, (std::vector<int32_t>{1}));
@@ -53,10 +55,11 @@ TEST_F(BandSession, CrsOfAnAllZeroBandHasNoEntries)
 TEST_F(BandSession, BandTakesItsWidthsFromTheStoredEntries)
 {
     // Diagonal only.
-    put("D", make_crs<double>(2, 3, 3, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}));
+    put("D", make_crs<double>(VELM_PREC_DOUBLE, 3, 3, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}));
     // An explicitly stored zero at (0, 3), an entry at (3, 1), and (2, 2)
     // twice: the later one stays.
-    put("E", make_crs<double>(2, 4, 4, {{0, 3, 0.0}, {2, 2, 5}, {2, 2, 6}, {3, 1, 7}}));
+    put("E",
+        make_crs<double>(VELM_PREC_DOUBLE, 4, 4, {{0, 3, 0.0}, {2, 2, 5}, {2, 2, 6}, {3, 1, 7}}));
     exec("P = band(D); Q = band(E)");
     const Band P = band("P");
     EXPECT_EQ(P.kl, 0);
@@ -88,7 +91,7 @@ TEST_F(BandSession, CrsOfBandGivesBackTheCollectionMatrices)
         clean.precision = m.precision;
         clean.rows = m.rows;
         clean.cols = m.cols;
-        const size_t size = (size_t)velmtest::element_size(m.precision);
+        const size_t size = (size_t)velm_element_size(m.precision);
         const std::string zero(size, '\0');
         for (int32_t i = 0; i < m.rows; ++i) {
             std::vector<std::pair<int32_t, std::string>> row;
@@ -122,7 +125,7 @@ TEST_F(BandSession, CrsOfBandGivesBackTheCollectionMatrices)
 // band has kl = 1, ku = n - 1.
 Crs corner_matrix(int32_t n)
 {
-    Crs A = make_crs<double>(2, 2, n, {{0, n - 1, 1.0}, {1, 0, 2.0}});
+    Crs A = make_crs<double>(VELM_PREC_DOUBLE, 2, n, {{0, n - 1, 1.0}, {1, 0, 2.0}});
     A.rows = n;
     A.row_ptr.resize((size_t)n + 1, 2);
     return A;
@@ -149,16 +152,17 @@ TEST_F(LimitedBandSession, TallNarrowBandIsWalkedOnlyWhereItHoldsElements)
     // Four band elements in 2^31 - 1 rows: the put, its print and the
     // count before CRS's refusal never visit the empty rows below them.
     const int32_t rows = std::numeric_limits<int32_t>::max();
-    put("A", make_band<double>(2, rows, 2, 1, 0, [](int64_t i, int64_t j) {
-        return 1.0 + (double)i + 10.0 * (double)j;
-    }, 0.0));
+    put("A", make_band<double>(
+                 VELM_PREC_DOUBLE, rows, 2, 1, 0,
+                 [](int64_t i, int64_t j) { return 1.0 + (double)i + 10.0 * (double)j; }, 0.0));
     expect_failure("X = CRS(A)", "X", "Error: out of memory (");
 }
 
 TEST_F(BandSession, ConversionsRefuseMatricesOfOtherFormats)
 {
-    put("A", make_band<double>(2, 2, 2, 0, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
-    put("C", make_crs<double>(2, 2, 2, {{0, 0, 1.0}, {1, 1, 1.0}}));
+    put("A", make_band<double>(
+                 VELM_PREC_DOUBLE, 2, 2, 0, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
+    put("C", make_crs<double>(VELM_PREC_DOUBLE, 2, 2, {{0, 0, 1.0}, {1, 1, 1.0}}));
     expect_failure("X = CRS(C)", "X", "bandstore: not in VELM:Band format\n");
     expect_failure("X = band(A)", "X", "bandstore: not in VELM:CRS format\n");
     expect_failure("X = rcond(C)", "X", "bandstore: not in VELM:Band format\n");
@@ -173,7 +177,7 @@ template <class T, class R> void check_identity_rcond(BandSession &s, int32_t pr
     }, T(0)));
     s.exec("r = rcond(I)");
     const velmtest::Connection::Value r = s.value("r");
-    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(r.kind, VELM_KIND_SCALAR);
     EXPECT_EQ(r.precision, result);
     EXPECT_EQ(elements_of<R>(r.bytes), (std::vector<R>{1}));
 }
@@ -191,9 +195,9 @@ TEST_F(BandSession, RcondMatchesTheOneNormEstimateOfASmallBand)
 {
     // [[2, 1], [1, 3]]: inverse [[3, -1], [-1, 2]] / 5, so rcond is
     // 1 / (4 x 4/5) = 5/16 exactly with the 1-norm.
-    put("A", make_band<double>(2, 2, 2, 1, 1, [](int64_t i, int64_t j) {
-        return i == j ? 2.0 + (double)i : 1.0;
-    }, 0.0));
+    put("A", make_band<double>(
+                 VELM_PREC_DOUBLE, 2, 2, 1, 1,
+                 [](int64_t i, int64_t j) { return i == j ? 2.0 + (double)i : 1.0; }, 0.0));
     exec("r = rcond(A)");
     EXPECT_NEAR(elements_of<double>(value("r").bytes)[0], 5.0 / 16, 1e-15);
 }
@@ -201,14 +205,17 @@ TEST_F(BandSession, RcondMatchesTheOneNormEstimateOfASmallBand)
 TEST_F(BandSession, RcondFailures)
 {
     // A zero column: ?gbtrf reports the zero pivot and rcond fails silently.
-    put("S", make_band<double>(2, 2, 2, 0, 1, [](int64_t, int64_t j) { return j == 0 ? 0.0 : 1.0; },
-                               0.0));
+    put("S", make_band<double>(
+                 VELM_PREC_DOUBLE, 2, 2, 0, 1,
+                 [](int64_t, int64_t j) { return j == 0 ? 0.0 : 1.0; }, 0.0));
     const size_t before = server.err().size();
     expect_failure("r = rcond(S)", "r", "");
     EXPECT_EQ(err_since(before).find("bandstore"), std::string::npos) << err_since(before);
-    put("T", make_band<double>(2, 3, 2, 1, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
+    put("T", make_band<double>(
+                 VELM_PREC_DOUBLE, 3, 2, 1, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
     expect_failure("r = rcond(T)", "r", "bandstore: rcond: not a square matrix\n");
-    put("K", make_band<int32_t>(16, 2, 2, 0, 0, [](int64_t, int64_t) { return 1; }, 0));
+    put("K", make_band<int32_t>(
+                 VELM_PREC_INT, 2, 2, 0, 0, [](int64_t, int64_t) { return 1; }, 0));
     expect_failure("r = rcond(K)", "r", "bandstore: rcond: integer matrix is not supported\n");
 }
 

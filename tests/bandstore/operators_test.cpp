@@ -53,7 +53,7 @@ template <class T> void check_product(BandSession &s, int precision, int32_t row
     s.put_value("x", vector_of<T>(precision, x));
     s.exec("y = A * x");
     const velmtest::Connection::Value y = s.value("y");
-    EXPECT_EQ(y.kind, 4);
+    EXPECT_EQ(y.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(y.precision, precision);
     const std::vector<T> got = elements_of<T>(y.bytes);
     const std::vector<cd> want = reference_product(A, x);
@@ -117,9 +117,9 @@ TEST_F(BandSession, TallBandTimesVectorUnderTheDefaultThreadCount)
 TEST_F(BandSession, ScalingChangesTheBandOnlyAndBothOrdersAgree)
 {
     // 4 x 4 with kl = ku = 1; the padding's bytes must come back untouched.
-    const Band A = make_band<double>(2, 4, 4, 1, 1, element<double>, -7.0);
+    const Band A = make_band<double>(VELM_PREC_DOUBLE, 4, 4, 1, 1, element<double>, -7.0);
     put("A", A);
-    put_value("s", scalar_of<double>(2, 2.0));
+    put_value("s", scalar_of<double>(VELM_PREC_DOUBLE, 2.0));
     exec("B = A * s; C = s * A");
     Band want = A;
     for (int64_t i = 0; i < 4; ++i)
@@ -133,21 +133,24 @@ TEST_F(BandSession, ScalingChangesTheBandOnlyAndBothOrdersAgree)
 
 TEST_F(BandSession, IntegerScalingWrapsAndComplexScalingMultipliesBothParts)
 {
-    put("I", make_band<int32_t>(16, 2, 2, 0, 1, [](int64_t i, int64_t j) {
-        return i == j ? INT32_MAX : -3;
-    }, 0));
-    put_value("two", scalar_of<int32_t>(16, 2));
-    put("L", make_band<int64_t>(32, 2, 2, 1, 0, [](int64_t, int64_t) { return int64_t{3000000000}; },
-                                int64_t{0}));
-    put_value("three", scalar_of<int64_t>(32, 3));
-    put("Z", make_band<cd>(8, 2, 2, 0, 0, [](int64_t i, int64_t) { return cd(1 + i, 2); }, cd()));
-    put_value("w", scalar_of<cd>(8, cd(0, 1)));
+    put("I", make_band<int32_t>(
+                 VELM_PREC_INT, 2, 2, 0, 1,
+                 [](int64_t i, int64_t j) { return i == j ? INT32_MAX : -3; }, 0));
+    put_value("two", scalar_of<int32_t>(VELM_PREC_INT, 2));
+    put("L", make_band<int64_t>(
+                 VELM_PREC_LONG, 2, 2, 1, 0, [](int64_t, int64_t) { return int64_t{3000000000}; },
+                 int64_t{0}));
+    put_value("three", scalar_of<int64_t>(VELM_PREC_LONG, 3));
+    put("Z", make_band<cd>(
+                 VELM_PREC_DOUBLE_COMPLEX, 2, 2, 0, 0,
+                 [](int64_t i, int64_t) { return cd(1 + i, 2); }, cd()));
+    put_value("w", scalar_of<cd>(VELM_PREC_DOUBLE_COMPLEX, cd(0, 1)));
     exec("J = I * two; M = three * L; W = Z * w");
     const Band J = band("J");
     EXPECT_EQ(J.at<int32_t>(0, 0), -2);
     EXPECT_EQ(J.at<int32_t>(0, 1), -6);
     const Band M = band("M");
-    EXPECT_EQ(M.precision, 32);
+    EXPECT_EQ(M.precision, VELM_PREC_LONG);
     EXPECT_EQ(M.at<int64_t>(1, 0), int64_t{9000000000});
     const Band W = band("W");
     EXPECT_EQ(W.at<cd>(0, 0), cd(-2, 1));
@@ -174,11 +177,11 @@ template <class T> T from_double(double v)
 template <class F> auto with_type(int precision, F &&f)
 {
     switch (precision) {
-    case 1: return f(float{});
-    case 2: return f(double{});
-    case 4: return f(cf{});
-    case 8: return f(cd{});
-    case 16: return f(int32_t{});
+    case VELM_PREC_FLOAT: return f(float{});
+    case VELM_PREC_DOUBLE: return f(double{});
+    case VELM_PREC_COMPLEX: return f(cf{});
+    case VELM_PREC_DOUBLE_COMPLEX: return f(cd{});
+    case VELM_PREC_INT: return f(int32_t{});
     default: return f(int64_t{});
     }
 }
@@ -222,22 +225,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BandSession, LongToDoubleRoundsToNearest)
 {
     const int64_t big = (int64_t{1} << 53) + 1;
-    put("L", make_band<int64_t>(32, 2, 2, 0, 0, [&](int64_t, int64_t) { return big; }, int64_t{0}));
-    put_value("one", scalar_of<double>(2, 1.0));
+    put("L", make_band<int64_t>(
+                 VELM_PREC_LONG, 2, 2, 0, 0, [&](int64_t, int64_t) { return big; }, int64_t{0}));
+    put_value("one", scalar_of<double>(VELM_PREC_DOUBLE, 1.0));
     exec("D = L * one");
     EXPECT_EQ(band("D").at<double>(1, 1), 9007199254740992.0);
 }
 
 TEST_F(BandSession, AssignmentCopiesTheWholeArrayAndPrintsTheBandRowByRow)
 {
-    const Band A = make_band<double>(2, 3, 3, 1, 1, [](int64_t i, int64_t j) {
-        return 1.5 + (double)(10 * i + j);
-    }, 123.0);
+    const Band A = make_band<double>(
+        VELM_PREC_DOUBLE, 3, 3, 1, 1,
+        [](int64_t i, int64_t j) { return 1.5 + (double)(10 * i + j); }, 123.0);
     put("A", A);
-    put("K", make_band<int32_t>(16, 2, 2, 0, 0, [](int64_t i, int64_t) { return (int32_t)-7 * (int32_t)(i + 1); }, 5));
-    put("Z", make_band<cd>(8, 2, 2, 1, 0, [](int64_t i, int64_t j) { return cd(1 + i, -2 - j); },
-                           cd(9, 9)));
-    put("F", make_band<float>(1, 1, 2, 0, 0, [](int64_t, int64_t) { return 0.25f; }, 3.0f));
+    put("K", make_band<int32_t>(
+                 VELM_PREC_INT, 2, 2, 0, 0,
+                 [](int64_t i, int64_t) { return (int32_t)-7 * (int32_t)(i + 1); }, 5));
+    put("Z", make_band<cd>(
+                 VELM_PREC_DOUBLE_COMPLEX, 2, 2, 1, 0,
+                 [](int64_t i, int64_t j) { return cd(1 + i, -2 - j); }, cd(9, 9)));
+    put("F", make_band<float>(
+                 VELM_PREC_FLOAT, 1, 2, 0, 0, [](int64_t, int64_t) { return 0.25f; }, 3.0f));
     exec("B = A; L = K; W = Z; G = F");
     EXPECT_TRUE(band("B").values == A.values);
     const std::string out = server.out();
@@ -259,7 +267,7 @@ TEST_F(BandSession, SumWithADenseMatrixGoesThroughTheDenseForm)
 {
     if (dense_id < 0) GTEST_SKIP() << "no dense format";
     // Tall: rows 3 and 4 lie below the band.
-    const Band A = make_band<double>(2, 5, 3, 1, 1, element<double>, nan_pad);
+    const Band A = make_band<double>(VELM_PREC_DOUBLE, 5, 3, 1, 1, element<double>, nan_pad);
     put("A", A);
     put_value("D", dense_of<double>(2, 5, 3, std::vector<double>(15, 0.5)));
     exec("S = A + D");
@@ -274,11 +282,12 @@ TEST_F(BandSession, SumWithADenseMatrixGoesThroughTheDenseForm)
 TEST_F(BandSession, SumWithACompressedRowMatrixKeepsNegativeZeroAndDropsPositiveZero)
 {
     // Row 4 lies below the band and stays empty.
-    Band A = make_band<double>(2, 5, 3, 1, 0, [](int64_t i, int64_t j) { return i == j ? 0.0 : 2.0; },
-                               nan_pad);
+    Band A = make_band<double>(
+        VELM_PREC_DOUBLE, 5, 3, 1, 0, [](int64_t i, int64_t j) { return i == j ? 0.0 : 2.0; },
+        nan_pad);
     A.set<double>(1, 1, -0.0);
     put("A", A);
-    put("C", crstest::make_crs<double>(2, 5, 3, {}));
+    put("C", crstest::make_crs<double>(VELM_PREC_DOUBLE, 5, 3, {}));
     exec("S = A + C");
     const crstest::Crs S = crs("S");
     EXPECT_EQ(S.row_ptr, (std::vector<int32_t>{0, 0, 2, 3, 4, 4}));
@@ -351,13 +360,14 @@ TEST_F(BandSession, SolveWithThreeRightHandSidesFactorsOnce)
 TEST_F(BandSession, SolveFailuresNameTheirCause)
 {
     // Column 1 all zero: the second pivot is zero.
-    put("S", make_band<double>(2, 3, 3, 1, 1, [](int64_t i, int64_t j) {
-        return j == 1 ? 0.0 : 1.0 + (double)i;
-    }, 0.0));
-    put_value("b", vector_of<double>(2, {1, 2, 3}));
+    put("S", make_band<double>(
+                 VELM_PREC_DOUBLE, 3, 3, 1, 1,
+                 [](int64_t i, int64_t j) { return j == 1 ? 0.0 : 1.0 + (double)i; }, 0.0));
+    put_value("b", vector_of<double>(VELM_PREC_DOUBLE, {1, 2, 3}));
     expect_failure("x = S \\ b", "x", "bandstore: dgbtrf() failed (info = 2)\n");
-    put("C", make_band<cf>(4, 2, 2, 0, 0, [](int64_t, int64_t) { return cf(); }, cf()));
-    put_value("c", vector_of<cf>(4, {cf(1), cf(1)}));
+    put("C", make_band<cf>(
+                 VELM_PREC_COMPLEX, 2, 2, 0, 0, [](int64_t, int64_t) { return cf(); }, cf()));
+    put_value("c", vector_of<cf>(VELM_PREC_COMPLEX, {cf(1), cf(1)}));
     expect_failure("y = C \\ c", "y", "bandstore: cgbtrf() failed (info = 1)\n");
     if (dense_id >= 0) {
         put("A", system_matrix<double>(2, 3, 1, 1));
@@ -370,8 +380,9 @@ TEST_F(BandSession, SolveOfANonSquareBandIsRefused)
 {
     // ?gbtrs solves square systems only; a tall band would have it read
     // pivots that were never written.
-    put("T", make_band<double>(2, 4, 3, 1, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
-    put_value("b", vector_of<double>(2, {1, 2, 3}));
+    put("T", make_band<double>(
+                 VELM_PREC_DOUBLE, 4, 3, 1, 0, [](int64_t, int64_t) { return 1.0; }, 0.0));
+    put_value("b", vector_of<double>(VELM_PREC_DOUBLE, {1, 2, 3}));
     expect_failure("x = T \\ b", "x", "bandstore: lu_solve: not a square matrix\n");
 }
 
@@ -389,12 +400,12 @@ TEST_F(BandDefaultOrder, BandstoreAnswersSolveAndRcondOfABandMatrix)
 {
     const Band A = system_matrix<double>(2, 5, 1, 1);
     put("A", A);
-    put_value("b", vector_of<double>(2, {1, 2, 3, 4, 5}));
+    put_value("b", vector_of<double>(VELM_PREC_DOUBLE, {1, 2, 3, 4, 5}));
     const size_t before = server.out().size();
     exec("x = A \\ b; r = rcond(A)");
     const std::vector<cd> r = reference_product(A, elements_of<double>(value("x").bytes));
     for (size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(r[i].real(), (double)(i + 1), 1e-12);
-    EXPECT_EQ(value("r").precision, 2);
+    EXPECT_EQ(value("r").precision, VELM_PREC_DOUBLE);
     const std::string out = server.out().substr(before);
     EXPECT_NE(out.find("velm_band_general_band_lu_solve("), std::string::npos) << out;
     EXPECT_NE(out.find("velm_band_func_rcond("), std::string::npos) << out;

@@ -33,7 +33,7 @@ TEST_P(BandRoundTrip, EveryElementComesBackPaddingIncluded)
     sent.kl = r.kl;
     sent.ku = r.ku;
     sent.values = velmtest::byte_pattern((size_t)r.cols * (size_t)sent.ld() *
-                                         (size_t)velmtest::element_size(r.precision));
+                                         (size_t)velm_element_size(r.precision));
     put("A", sent);
     const Band back = band("A");
     EXPECT_EQ(back.precision, r.precision);
@@ -69,11 +69,11 @@ TEST_F(BandSession, OneColumnMatrixBecomesAColumnVectorThroughTheDenseFormat)
 {
     if (dense_id < 0) GTEST_SKIP() << "no dense format";
     // 3 x 1 with kl = ku = 1: slot 0 is padding, row 2 lies outside the band.
-    const Band b = make_band<double>(2, 3, 1, 1, 1, [](int64_t i, int64_t) { return 5.0 + i; },
-                                     -99.0);
+    const Band b = make_band<double>(
+        VELM_PREC_DOUBLE, 3, 1, 1, 1, [](int64_t i, int64_t) { return 5.0 + i; }, -99.0);
     put("v", b);
     const velmtest::Connection::Value v = value("v");
-    EXPECT_EQ(v.kind, 4);
+    EXPECT_EQ(v.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(elements_of<double>(v.bytes), (std::vector<double>{5, 6, 0}));
 }
 
@@ -94,12 +94,12 @@ class BandRefusedPut : public BandSession, public testing::WithParamInterface<Ba
 TEST_P(BandRefusedPut, IsAnsweredBadRequestAndStoresNothing)
 {
     const BadPut &bad = GetParam();
-    const Band good = make_band<double>(2, 3, 3, 1, 0, [](int64_t i, int64_t j) {
-        return (double)(10 * i + j);
-    }, 0.0);
+    const Band good = make_band<double>(
+        VELM_PREC_DOUBLE, 3, 3, 1, 0, [](int64_t i, int64_t j) { return (double)(10 * i + j); },
+        0.0);
     put("A", good);
     Band b;
-    b.precision = 2;
+    b.precision = VELM_PREC_DOUBLE;
     b.rows = bad.rows;
     b.cols = bad.cols;
     b.kl = bad.kl;

@@ -37,7 +37,7 @@ std::string encode(int precision, const Values &x)
 
 Values decode(int precision, const std::string &bytes)
 {
-    const size_t size = (size_t)velmtest::element_size(precision);
+    const size_t size = (size_t)velm_element_size(precision);
     Values x(size ? bytes.size() / size : 0);
     for (size_t k = 0; k < x.size(); ++k) switch (precision) {
         case F: x[k] = read<float>(bytes, k); break;

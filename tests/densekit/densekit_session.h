@@ -21,8 +21,10 @@ namespace densetest {
 using cd = std::complex<double>;
 using Values = std::vector<cd>;
 
-constexpr int F = 1, D = 2, C = 4, Z = 8, I = 16, L = 32;
-constexpr int kScalar = 1, kColumn = 4, kRow = 8, kMatrix = 16;
+constexpr int F = VELM_PREC_FLOAT, D = VELM_PREC_DOUBLE, C = VELM_PREC_COMPLEX,
+              Z = VELM_PREC_DOUBLE_COMPLEX, I = VELM_PREC_INT, L = VELM_PREC_LONG;
+constexpr int kScalar = VELM_KIND_SCALAR, kColumn = VELM_KIND_COLUMN_VECTOR,
+              kRow = VELM_KIND_ROW_VECTOR, kMatrix = VELM_KIND_MATRIX;
 
 // Element bytes of the precision (real precisions take the real parts).
 std::string encode(int precision, const Values &x);

@@ -13,13 +13,14 @@
 #include "velm_test_server.h"
 
 using velmtest::Connection;
-using velmtest::element_size;
 using velmtest::Server;
 
 namespace {
 
-constexpr int F = 1, D = 2, C = 4, Z = 8, I = 16, L = 32;
-constexpr int SCALAR = 1, COLUMN = 4, ROW = 8, MATRIX = 16, CUBIC = 32;
+constexpr int F = VELM_PREC_FLOAT, D = VELM_PREC_DOUBLE, C = VELM_PREC_COMPLEX,
+              Z = VELM_PREC_DOUBLE_COMPLEX, I = VELM_PREC_INT, L = VELM_PREC_LONG;
+constexpr int SCALAR = VELM_KIND_SCALAR, COLUMN = VELM_KIND_COLUMN_VECTOR,
+              ROW = VELM_KIND_ROW_VECTOR, MATRIX = VELM_KIND_MATRIX, CUBIC = VELM_KIND_CUBIC_ARRAY;
 
 // A variable as read back: kind, precision, extents and every element as
 // doubles (complex elements as real and imaginary part).
@@ -100,7 +101,7 @@ protected:
             count *= d;
             c->send_ack();
         }
-        std::string bytes(size_t(count * element_size(v.precision)), '\0');
+        std::string bytes(size_t(count * velm_element_size(v.precision)), '\0');
         c->recv_bytes(bytes.data(), bytes.size());
         v.values = decode(v.precision, bytes);
         return v;

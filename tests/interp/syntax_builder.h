@@ -17,28 +17,28 @@ public:
     expression *i32(int32_t v)
     {
         auto *c = make<constant_expression>(EXPR_CONSTANT);
-        c->precision = 16;
+        c->precision = VELM_PREC_INT;
         c->value.i = v;
         return as_expr(c);
     }
     expression *i64(int64_t v)
     {
         auto *c = make<constant_expression>(EXPR_CONSTANT);
-        c->precision = 32;
+        c->precision = VELM_PREC_LONG;
         c->value.l = v;
         return as_expr(c);
     }
     expression *f32(float v)
     {
         auto *c = make<constant_expression>(EXPR_CONSTANT);
-        c->precision = 1;
+        c->precision = VELM_PREC_FLOAT;
         c->value.f = v;
         return as_expr(c);
     }
     expression *f64(double v)
     {
         auto *c = make<constant_expression>(EXPR_CONSTANT);
-        c->precision = 2;
+        c->precision = VELM_PREC_DOUBLE;
         c->value.d = v;
         return as_expr(c);
     }

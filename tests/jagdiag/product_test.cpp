@@ -80,7 +80,7 @@ template <class T> void check_product(JdsSession &s, int32_t precision, const Cr
     s.put_value("x", vector_of<T>(precision, x, false));
     s.exec("J = JDS(A); y = J * x; z = A * x");
     const velmtest::Connection::Value y = s.value("y"), z = s.value("z");
-    EXPECT_EQ(y.kind, 4);
+    EXPECT_EQ(y.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(y.precision, precision);
     EXPECT_EQ(y.dims, (std::vector<int32_t>{A.rows}));
     EXPECT_TRUE(y.bytes == z.bytes) << "JDS and compressed-row products differ";
@@ -126,7 +126,7 @@ TEST_F(JdsSession, ProductOfCollectionMatricesEqualsTheCompressedRowProduct)
     for (const char *name : {"west0067.mtx", "494_bus.mtx", "arrow.mtx", "complex.mtx", "w156.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);
-        if (m.precision == 8)
+        if (m.precision == VELM_PREC_DOUBLE_COMPLEX)
             check_product<cd>(*this, 8, m);
         else
             check_product<double>(*this, 2, m);
@@ -135,22 +135,22 @@ TEST_F(JdsSession, ProductOfCollectionMatricesEqualsTheCompressedRowProduct)
 
 TEST_F(JdsSession, EmptyRowsGiveZeroAndAMatrixWithoutRowsAnEmptyVector)
 {
-    put("A", make_crs<double>(2, 3, 2, {{0, 1, 2.0}, {2, 0, 3.0}}));
-    put_value("x", vector_of<double>(2, {5, 7}, false));
-    put("E", make_crs<double>(2, 0, 2, {}));
+    put("A", make_crs<double>(VELM_PREC_DOUBLE, 3, 2, {{0, 1, 2.0}, {2, 0, 3.0}}));
+    put_value("x", vector_of<double>(VELM_PREC_DOUBLE, {5, 7}, false));
+    put("E", make_crs<double>(VELM_PREC_DOUBLE, 0, 2, {}));
     exec("y = JDS(A) * x; z = JDS(E) * x");
     EXPECT_EQ(values_as<double>(value("y").bytes), (std::vector<double>{14, 0, 15}));
     const velmtest::Connection::Value z = value("z");
-    EXPECT_EQ(z.kind, 4);
+    EXPECT_EQ(z.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(z.dims, (std::vector<int32_t>{0}));
 }
 
 TEST_F(JdsSession, AssignmentPrintsDiagonalByDiagonalWithMatrixRows)
 {
     // Rows of 1, 3 and 2 entries: the rows come 1, 2, 0 in diagonal 0.
-    put("A", make_crs<int32_t>(16, 3, 3, {{0, 2, 1}, {1, 0, 2}, {1, 1, 3}, {1, 2, 4}, {2, 0, 5},
-                                          {2, 2, 6}}));
-    put("Z", make_crs<cf>(4, 2, 2, {{1, 0, cf(1, -2)}}));
+    put("A", make_crs<int32_t>(VELM_PREC_INT, 3, 3,
+                               {{0, 2, 1}, {1, 0, 2}, {1, 1, 3}, {1, 2, 4}, {2, 0, 5}, {2, 2, 6}}));
+    put("Z", make_crs<cf>(VELM_PREC_COMPLEX, 2, 2, {{1, 0, cf(1, -2)}}));
     exec("J = JDS(A); K = J; W = JDS(Z)");
     conn->request("<nothing\n"); // the statements have run once this is answered
     const std::string out = server.out();
@@ -164,7 +164,7 @@ TEST_F(JdsSession, AssignmentPrintsDiagonalByDiagonalWithMatrixRows)
 
 TEST_F(JdsSession, OnlyCompressedRowMatricesConvert)
 {
-    put("A", make_crs<double>(2, 2, 2, {{0, 0, 1.0}}));
+    put("A", make_crs<double>(VELM_PREC_DOUBLE, 2, 2, {{0, 0, 1.0}}));
     exec("J = JDS(A)");
     expect_failure("K = JDS(J)", "K", "jagdiag: not in VELM:CRS format\n");
     put_value("s", velmtest::scalar_double(2));

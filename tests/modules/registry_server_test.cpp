@@ -14,7 +14,6 @@
 using velmtest::byte_pattern;
 using velmtest::Connection;
 using velmtest::modules_in;
-using velmtest::element_size;
 using velmtest::Server;
 using Value = velmtest::Connection::Value;
 
@@ -30,11 +29,11 @@ std::string scenario(const char *name)
 Value matrix(int precision, int format_id, int32_t rows, int32_t cols)
 {
     Value v;
-    v.kind = 16;
+    v.kind = VELM_KIND_MATRIX;
     v.precision = precision;
     v.format_id = format_id;
     v.dims = {rows, cols};
-    v.bytes = byte_pattern((size_t)rows * (size_t)cols * (size_t)element_size(precision));
+    v.bytes = byte_pattern((size_t)rows * (size_t)cols * (size_t)velm_element_size(precision));
     return v;
 }
 
@@ -84,12 +83,13 @@ TEST_F(DefaultModules, DenseMatricesRoundTripInEveryPrecision)
 {
     Connection c(server.port());
     c.handshake();
-    for (int precision : {1, 2, 4, 8, 16, 32}) {
+    for (int precision : {VELM_PREC_FLOAT, VELM_PREC_DOUBLE, VELM_PREC_COMPLEX,
+                          VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT, VELM_PREC_LONG}) {
         const Value sent = matrix(precision, 0, 3, 2);
         ASSERT_EQ(c.put("m", sent), "200 OK\n") << precision;
         Value got;
         ASSERT_EQ(c.get_dense("m", &got), "200 OK\n");
-        EXPECT_EQ(got.kind, 16);
+        EXPECT_EQ(got.kind, VELM_KIND_MATRIX);
         EXPECT_EQ(got.precision, precision);
         EXPECT_EQ(got.format_id, 0);
         EXPECT_EQ(got.dims, sent.dims);
@@ -106,11 +106,11 @@ TEST_F(DefaultModules, OneRowOrOneColumnBecomesAVectorAndOneByOneAScalar)
         int kind;
         std::vector<int32_t> dims;
     } cases[] = {
-        {1, 4, 8, {4}},
-        {4, 1, 4, {4}},
-        {1, 1, 1, {}},
+        {1, 4, VELM_KIND_ROW_VECTOR, {4}},
+        {4, 1, VELM_KIND_COLUMN_VECTOR, {4}},
+        {1, 1, VELM_KIND_SCALAR, {}},
     };
-    for (int precision : {2, 8, 16}) {
+    for (int precision : {VELM_PREC_DOUBLE, VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT}) {
         for (const auto &k : cases) {
             const Value sent = matrix(precision, 0, k.rows, k.cols);
             ASSERT_EQ(c.put("v", sent), "200 OK\n");
@@ -128,7 +128,7 @@ TEST_F(DefaultModules, EmptyDenseMatrixRoundTrips)
 {
     Connection c(server.port());
     c.handshake();
-    ASSERT_EQ(c.put("e", matrix(2, 0, 0, 3)), "200 OK\n");
+    ASSERT_EQ(c.put("e", matrix(VELM_PREC_DOUBLE, 0, 0, 3)), "200 OK\n");
     Value got;
     ASSERT_EQ(c.get_dense("e", &got), "200 OK\n");
     EXPECT_EQ(got.dims, (std::vector<int32_t>{0, 3}));
@@ -161,11 +161,11 @@ TEST(OddModules, MatrixOfAFormatWithoutOperationsIsRefused)
     {
         Connection c(server.port());
         c.handshake();
-        EXPECT_EQ(c.put("m", matrix(2, 0, 2, 2)), "400 Bad Request\n");
+        EXPECT_EQ(c.put("m", matrix(VELM_PREC_DOUBLE, 0, 2, 2)), "400 Bad Request\n");
     }
     {
         Connection c(server.port());
-        EXPECT_EQ(c.put("m", matrix(2, 7, 2, 2)), "400 Bad Request\n");
+        EXPECT_EQ(c.put("m", matrix(VELM_PREC_DOUBLE, 7, 2, 2)), "400 Bad Request\n");
     }
     {
         Connection c(server.port());
@@ -226,8 +226,8 @@ TEST_F(DefaultModules, FunctionsAreFoundBySignature)
     ASSERT_EQ(c.exec("n = length(b); r = sqrt(2.25); s = sqrt(b' * b)"), "200 OK\n");
     Value v;
     ASSERT_EQ(c.get("n", &v), "200 OK\n");
-    EXPECT_EQ(v.kind, 1);
-    EXPECT_EQ(v.precision, 16);
+    EXPECT_EQ(v.kind, VELM_KIND_SCALAR);
+    EXPECT_EQ(v.precision, VELM_PREC_INT);
     EXPECT_EQ(as_int(v), 4);
     ASSERT_EQ(c.get("r", &v), "200 OK\n");
     EXPECT_EQ(as_double(v), 1.5);
@@ -246,7 +246,7 @@ TEST_F(DefaultModules, DenseArithmeticThroughTheLanguage)
     Connection c(server.port());
     c.handshake();
     // 2 x 2, column-major: rows (1 3), (2 4).
-    Value a = matrix(2, 0, 2, 2);
+    Value a = matrix(VELM_PREC_DOUBLE, 0, 2, 2);
     const double elements[] = {1, 2, 3, 4};
     a.bytes.assign(reinterpret_cast<const char *>(elements), sizeof elements);
     ASSERT_EQ(c.put("A", a), "200 OK\n");

@@ -6,6 +6,7 @@
 
 #include "parser/syntax_tree.h"
 #include "tree_printer.h"
+#include "velm/object_header.h"
 
 namespace {
 
@@ -378,16 +379,16 @@ TEST(ParseProgram, RecordsHoldTheValues)
     ASSERT_EQ(range->kind, EXPR_RANGE);
     auto *upper = reinterpret_cast<constant_expression *>(range->end);
     ASSERT_EQ(upper->kind, EXPR_CONSTANT);
-    EXPECT_EQ(upper->precision, 16);
+    EXPECT_EQ(upper->precision, VELM_PREC_INT);
     EXPECT_EQ(upper->value.i, -1);
     auto *call = reinterpret_cast<call_expression *>(assign->value);
     ASSERT_EQ(call->kind, EXPR_FUNCTION_CALL);
     ASSERT_EQ(call->count, 2);
     auto *first = reinterpret_cast<constant_expression *>(call->args[0]);
-    EXPECT_EQ(first->precision, 32);
+    EXPECT_EQ(first->precision, VELM_PREC_LONG);
     EXPECT_EQ(first->value.l, 2);
     auto *second = reinterpret_cast<constant_expression *>(call->args[1]);
-    EXPECT_EQ(second->precision, 1);
+    EXPECT_EQ(second->precision, VELM_PREC_FLOAT);
     EXPECT_EQ(second->value.f, 1.5f);
     auto *proc = reinterpret_cast<proc_call_statement *>(p->statements[3]);
     EXPECT_EQ(proc->kind, STMT_PROC_CALL);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "velm/object_header.h"
+
 namespace {
 
 void print(std::string &out, const expression *e);
@@ -35,20 +37,16 @@ template <typename Real> void print_real(std::string &out, Real value)
 void print_constant(std::string &out, const constant_expression &c)
 {
     switch (c.precision) {
-    case 16:
-        out += std::to_string(c.value.i);
-        break;
-    case 32:
+    case VELM_PREC_INT: out += std::to_string(c.value.i); break;
+    case VELM_PREC_LONG:
         out += std::to_string(c.value.l);
         out += 'L';
         break;
-    case 1:
+    case VELM_PREC_FLOAT:
         print_real(out, c.value.f);
         out += 'f';
         break;
-    case 2:
-        print_real(out, c.value.d);
-        break;
+    case VELM_PREC_DOUBLE: print_real(out, c.value.d); break;
     default:
         out += "<precision ";
         out += std::to_string(c.precision);

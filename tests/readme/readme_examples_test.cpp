@@ -106,15 +106,16 @@ Expected expected_of(const std::string &value, const std::string &kind)
     for (int j = 0; j < e.cols; ++j)
         for (int i = 0; i < e.rows; ++i)
             e.elements.push_back(j < (int)rows[i].size() ? rows[i][j] : NAN);
-    for (const auto &[word, precision] :
-         {std::pair{"int ", 16}, {"double complex ", 8}, {"double ", 2}})
+    for (const auto &[word, precision] : {std::pair{"int ", VELM_PREC_INT},
+                                          {"double complex ", VELM_PREC_DOUBLE_COMPLEX},
+                                          {"double ", VELM_PREC_DOUBLE}})
         if (kind.starts_with(word)) {
             e.precision = precision;
             const std::string shape = kind.substr(std::string(word).size());
-            e.kind = shape == "scalar"          ? 1
-                     : shape == "column vector" ? 4
-                     : shape == "row vector"    ? 8
-                     : shape == "matrix"        ? 16
+            e.kind = shape == "scalar"          ? VELM_KIND_SCALAR
+                     : shape == "column vector" ? VELM_KIND_COLUMN_VECTOR
+                     : shape == "row vector"    ? VELM_KIND_ROW_VECTOR
+                     : shape == "matrix"        ? VELM_KIND_MATRIX
                                                 : 0;
             break;
         }
@@ -124,11 +125,11 @@ Expected expected_of(const std::string &value, const std::string &kind)
 std::vector<std::complex<double>> elements_of(const Connection::Value &v)
 {
     std::vector<std::complex<double>> out;
-    if (v.precision == 16)
+    if (v.precision == VELM_PREC_INT)
         for (int32_t x : velmtest::values_as<int32_t>(v.bytes)) out.push_back(x);
-    if (v.precision == 2)
+    if (v.precision == VELM_PREC_DOUBLE)
         for (double x : velmtest::values_as<double>(v.bytes)) out.push_back(x);
-    if (v.precision == 8)
+    if (v.precision == VELM_PREC_DOUBLE_COMPLEX)
         for (auto x : velmtest::values_as<std::complex<double>>(v.bytes)) out.push_back(x);
     return out;
 }
@@ -146,8 +147,11 @@ void check_get(Connection &c, const std::string &name, const Expected &want)
     ASSERT_TRUE(reply == "200 OK\n" || reply == "not a matrix") << name << ": " << reply;
     EXPECT_EQ(v.kind, want.kind) << name;
     EXPECT_EQ(v.precision, want.precision) << name;
-    const int32_t rows = v.kind == 16 || v.kind == 4 ? v.dims[0] : 1;
-    const int32_t cols = v.kind == 16 ? v.dims[1] : v.kind == 8 ? v.dims[0] : 1;
+    const int32_t rows =
+        v.kind == VELM_KIND_MATRIX || v.kind == VELM_KIND_COLUMN_VECTOR ? v.dims[0] : 1;
+    const int32_t cols = v.kind == VELM_KIND_MATRIX       ? v.dims[1]
+                         : v.kind == VELM_KIND_ROW_VECTOR ? v.dims[0]
+                                                          : 1;
     ASSERT_EQ(rows, want.rows) << name;
     ASSERT_EQ(cols, want.cols) << name;
     const auto got = elements_of(v);

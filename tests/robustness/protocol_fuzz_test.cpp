@@ -250,7 +250,7 @@ protected:
         memcpy(h, bytes->data(), 32);
         if (wire.big_endian)
             for (int32_t &w : h) w = (int32_t)__builtin_bswap32((uint32_t)w);
-        const int kind = h[0], precision = h[1], size = element_size(precision);
+        const int kind = h[0], precision = h[1], size = velm_element_size(precision);
         auto size_field = [&](int32_t *v) {
             std::string b = link.recv_bytes((size_t)wire.size_width);
             *bytes += b;
@@ -260,15 +260,16 @@ protected:
         };
         int32_t d[3] = {1, 1, 1};
         switch (kind) {
-        case 1: return piece((size_t)size);
-        case 2: return true;
-        case 4:
-        case 8: return size_field(&d[0]) && send_ack() && piece((size_t)d[0] * size);
-        case 32:
+        case VELM_KIND_SCALAR: return piece((size_t)size);
+        case VELM_KIND_RANGE: return true;
+        case VELM_KIND_COLUMN_VECTOR:
+        case VELM_KIND_ROW_VECTOR:
+            return size_field(&d[0]) && send_ack() && piece((size_t)d[0] * size);
+        case VELM_KIND_CUBIC_ARRAY:
             for (int32_t &e : d)
                 if (!size_field(&e) || !send_ack()) return false;
             return piece((size_t)d[0] * d[1] * d[2] * size);
-        case 16: {
+        case VELM_KIND_MATRIX: {
             if (!size_field(&d[0]) || !send_ack() || !size_field(&d[1]) || !send_ack())
                 return false;
             if (h[2] == wire.dense_id) return piece((size_t)d[0] * d[1] * size);
@@ -291,13 +292,16 @@ protected:
         for (int kind : kinds)
             for (int precision : precisions)
                 for (bool crs : {false, true}) {
-                    if (crs && kind != 16) continue;
+                    if (crs && kind != VELM_KIND_MATRIX) continue;
                     std::string name = "v";
                     name += std::to_string(n++);
                     pool.push_back(name);
                     names.all.push_back(name);
-                    (kind == 1 ? names.scalars : kind == 16 ? names.matrices
-                     : kind == 32 ? names.cubics : names.vectors).push_back(name);
+                    (kind == VELM_KIND_SCALAR        ? names.scalars
+                     : kind == VELM_KIND_MATRIX      ? names.matrices
+                     : kind == VELM_KIND_CUBIC_ARRAY ? names.cubics
+                                                     : names.vectors)
+                        .push_back(name);
                     bool ended = false;
                     checked_put(link, name, maker.valid(kind, precision, crs), &ended);
                     ASSERT_FALSE(ended) << history();

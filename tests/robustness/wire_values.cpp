@@ -5,16 +5,6 @@
 
 namespace robust {
 
-int element_size(int precision)
-{
-    switch (precision) {
-    case 1: case 16: return 4;
-    case 2: case 4: case 32: return 8;
-    case 8: return 16;
-    default: return 0;
-    }
-}
-
 // Items in the byte order the client announced.
 std::string ValueMaker::ordered(std::string bytes, size_t item_size) const
 {
@@ -50,21 +40,27 @@ std::string ValueMaker::elements(int precision, int64_t count)
     std::string out;
     for (int64_t k = 0; k < count; ++k) {
         const int n = pick(7) - 2;
+        const auto put = [&out](auto x) { out.append((const char *)&x, sizeof x); };
         switch (precision) {
-        case 1: { float x = (float)n; out.append((const char *)&x, 4); break; }
-        case 2: { double x = n; out.append((const char *)&x, 8); break; }
-        case 4: { float x[2] = {(float)n, (float)pick(3)}; out.append((const char *)x, 8); break; }
-        case 8: {
-            double x[2] = {(double)n, (double)pick(3)};
-            out.append((const char *)x, 16);
+        case VELM_PREC_FLOAT: put((float)n); break;
+        case VELM_PREC_DOUBLE: put((double)n); break;
+        case VELM_PREC_COMPLEX:
+            put((float)n);
+            put((float)pick(3));
             break;
-        }
-        case 16: { int32_t x = n; out.append((const char *)&x, 4); break; }
-        case 32: { int64_t x = n; out.append((const char *)&x, 8); break; }
+        case VELM_PREC_DOUBLE_COMPLEX:
+            put((double)n);
+            put((double)pick(3));
+            break;
+        case VELM_PREC_INT: put((int32_t)n); break;
+        case VELM_PREC_LONG: put((int64_t)n); break;
         default: break;
         }
     }
-    const size_t item = precision == 1 || precision == 4 || precision == 16 ? 4 : 8;
+    const size_t item =
+        precision == VELM_PREC_FLOAT || precision == VELM_PREC_COMPLEX || precision == VELM_PREC_INT
+            ? 4
+            : 8;
     return ordered(out, item);
 }
 
@@ -78,27 +74,27 @@ PutPieces ValueMaker::valid(int kind, int precision, bool crs_format)
     PutPieces p;
     p.what =
         std::string("put kind ") + std::to_string(kind) + " precision " + std::to_string(precision);
-    if (kind == 16 && crs_format) return crs(precision, 1 + pick(5), 1 + pick(5));
-    const int format_id = kind == 16 ? settings_.dense_id : 0;
+    if (kind == VELM_KIND_MATRIX && crs_format) return crs(precision, 1 + pick(5), 1 + pick(5));
+    const int format_id = kind == VELM_KIND_MATRIX ? settings_.dense_id : 0;
     p.pieces.push_back(header(kind, precision, format_id));
     int64_t count = 1;
     std::vector<int32_t> dims;
-    if (kind == 4 || kind == 8) dims = {pick(6)};
-    if (kind == 16) dims = {pick(5), pick(5)};
-    if (kind == 32) dims = {pick(3), pick(3), pick(3)};
+    if (kind == VELM_KIND_COLUMN_VECTOR || kind == VELM_KIND_ROW_VECTOR) dims = {pick(6)};
+    if (kind == VELM_KIND_MATRIX) dims = {pick(5), pick(5)};
+    if (kind == VELM_KIND_CUBIC_ARRAY) dims = {pick(3), pick(3), pick(3)};
     for (int32_t d : dims) {
         p.pieces.push_back(size_field(d));
         count *= d;
     }
     p.pieces.push_back(elements(precision, count));
-    if (kind == 16 && format_id < 0) p.outcome = expect::refused;
+    if (kind == VELM_KIND_MATRIX && format_id < 0) p.outcome = expect::refused;
     return p;
 }
 
 PutPieces ValueMaker::random_valid()
 {
     const int kind = kinds[pick(5)];
-    return valid(kind, precisions[pick(6)], kind == 16 && pick(2) == 0);
+    return valid(kind, precisions[pick(6)], kind == VELM_KIND_MATRIX && pick(2) == 0);
 }
 
 // rows x cols with a random pattern, rows in random column order (the
@@ -196,21 +192,21 @@ PutPieces ValueMaker::damaged()
         break;
     }
     case 2:
-        if (kind != 16) return damaged();
+        if (kind != VELM_KIND_MATRIX) return damaged();
         h[2] = pick(2) ? -1 - pick(5) : 2 + pick(1000);
         p.what = std::string("put matrix with format id ") + std::to_string(h[2]);
         break;
     case 3: {
         // A size that cannot be: negative, or far beyond memory.
-        if (kind == 1) return damaged();
+        if (kind == VELM_KIND_SCALAR) return damaged();
         static constexpr int32_t bad_sizes[] = {-1, -2147483647 - 1, 2147483647, 1 << 30};
         const int dims = (int)p.pieces.size() - 2;
         const int32_t bad = bad_sizes[pick(4)];
-        if (kind == 16) {
+        if (kind == VELM_KIND_MATRIX) {
             // Dense with rows x cols beyond memory only when both are large.
             p.pieces[1] = size_field(bad);
             p.pieces[2] = size_field(bad < 0 ? 3 : bad);
-        } else if (kind == 32) {
+        } else if (kind == VELM_KIND_CUBIC_ARRAY) {
             for (int d = 1; d <= dims; ++d)
                 p.pieces[(size_t)d] = size_field(d == 1 || bad < 0 ? bad : 65536);
         } else {
@@ -218,13 +214,13 @@ PutPieces ValueMaker::damaged()
             // Elements of 8 bytes or more, so that the vector is beyond the
             // test server's memory bound and never lands in the vector cache
             // (a cached vector of gigabytes would crowd out later requests).
-            if (bad > 0 && element_size(h[1]) < 8) h[1] = 2;
+            if (bad > 0 && velm_element_size(h[1]) < 8) h[1] = VELM_PREC_DOUBLE;
         }
         p.what = std::string("put kind ") + std::to_string(kind) + " precision " +
                  std::to_string(h[1]) + " with size " + std::to_string(bad);
         // A matrix of this format and size with a compressed-row format id
         // goes on to its entry count; the refusal comes all the same.
-        if (kind == 16 && h[2] == settings_.crs_id && bad >= 0) return damaged_crs();
+        if (kind == VELM_KIND_MATRIX && h[2] == settings_.crs_id && bad >= 0) return damaged_crs();
         break;
     }
     default: return damaged_crs();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "velm/object_header.h"
+
 namespace robust {
 
 // What the server must answer a put with, when it can be known.
@@ -28,9 +30,10 @@ struct WireSettings {
     int dense_id = -1, crs_id = -1;
 };
 
-constexpr int kinds[] = {1, 4, 8, 16, 32};
-constexpr int precisions[] = {1, 2, 4, 8, 16, 32};
-int element_size(int precision);
+constexpr int kinds[] = {VELM_KIND_SCALAR, VELM_KIND_COLUMN_VECTOR, VELM_KIND_ROW_VECTOR,
+                         VELM_KIND_MATRIX, VELM_KIND_CUBIC_ARRAY};
+constexpr int precisions[] = {VELM_PREC_FLOAT,          VELM_PREC_DOUBLE, VELM_PREC_COMPLEX,
+                              VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT,    VELM_PREC_LONG};
 
 class ValueMaker {
 public:

@@ -20,7 +20,7 @@ inline Crs fetch_matrix(velmtest::Connection &conn, const std::string &name)
     Crs m;
     int32_t kind = 0;
     EXPECT_EQ(get_crs(conn, name, &m, &kind), "200 OK\n") << name;
-    EXPECT_EQ(kind, 16) << name;
+    EXPECT_EQ(kind, VELM_KIND_MATRIX) << name;
     return m;
 }
 
@@ -85,8 +85,8 @@ public:
     velmtest::Connection::Value dense_matrix(int32_t rows, int32_t cols, const std::vector<double> &x)
     {
         velmtest::Connection::Value v;
-        v.kind = 16;
-        v.precision = 2;
+        v.kind = VELM_KIND_MATRIX;
+        v.precision = VELM_PREC_DOUBLE;
         for (size_t k = 0; k < formats.size(); ++k)
             if (formats[k] == "VELM:dense (column major)") v.format_id = (int32_t)k;
         v.dims = {rows, cols};

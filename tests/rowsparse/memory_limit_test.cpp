@@ -23,8 +23,8 @@ public:
     void SetUp() override
     {
         CrsSession::SetUp();
-        put_value("keep", vector_of<double>(2, {7, 8}, false));
-        put("K", make_crs<double>(2, 2, 2, {{0, 1, 5.0}, {1, 0, 6.0}}));
+        put_value("keep", vector_of<double>(VELM_PREC_DOUBLE, {7, 8}, false));
+        put("K", make_crs<double>(VELM_PREC_DOUBLE, 2, 2, {{0, 1, 5.0}, {1, 0, 6.0}}));
     }
     // The refusal's line was written after `before`, and every stored value
     // is as it was.
@@ -86,7 +86,7 @@ TEST_F(MemoryLimit, PutsOfHugeValuesAreRefused)
     const int32_t length = 1 << 27;
     conn->send_block(">keep\n");
     ASSERT_EQ(conn->recv_block().substr(0, 3), "ACK");
-    const int32_t header[8] = {4, 2, 0, 0, 0, 0, 0, 0};
+    const int32_t header[8] = {VELM_KIND_COLUMN_VECTOR, VELM_PREC_DOUBLE, 0, 0, 0, 0, 0, 0};
     conn->send_bytes(header, sizeof header);
     ASSERT_EQ(conn->recv_block().substr(0, 3), "ACK");
     conn->send_bytes(&length, 4);

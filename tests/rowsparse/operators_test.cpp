@@ -38,15 +38,16 @@ void expect_rows_ascend(const Crs &m)
 // 3 x 4 double: an empty middle row, column 2 unused.
 Crs sample_double()
 {
-    return make_crs<double>(2, 3, 4, {{0, 0, 1}, {0, 3, -2}, {2, 1, 3}, {2, 3, 4}});
+    return make_crs<double>(VELM_PREC_DOUBLE, 3, 4, {{0, 0, 1}, {0, 3, -2}, {2, 1, 3}, {2, 3, 4}});
 }
 Crs other_double()
 {
-    return make_crs<double>(2, 3, 4, {{0, 3, 5}, {1, 2, 7}, {2, 0, -1}, {2, 1, -3}});
+    return make_crs<double>(VELM_PREC_DOUBLE, 3, 4, {{0, 3, 5}, {1, 2, 7}, {2, 0, -1}, {2, 1, -3}});
 }
 Crs sample_complex()
 {
-    return make_crs<cd>(8, 2, 3, {{0, 0, {1, 2}}, {0, 2, {-3, 1}}, {1, 1, {0, -1}}});
+    return make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 3,
+                        {{0, 0, {1, 2}}, {0, 2, {-3, 1}}, {1, 1, {0, -1}}});
 }
 
 } // namespace
@@ -82,15 +83,15 @@ TEST_F(CrsSession, UnaryOperators)
 TEST_F(CrsSession, ProductsWithVectorsAndScalars)
 {
     put("A", sample_double());
-    put_value("x", vector_of<double>(2, {1, 2, 3, 4}, false));
-    put_value("r", vector_of<double>(2, {1, 10, 100}, true));
-    put_value("s", scalar_of<double>(2, 2.5));
+    put_value("x", vector_of<double>(VELM_PREC_DOUBLE, {1, 2, 3, 4}, false));
+    put_value("r", vector_of<double>(VELM_PREC_DOUBLE, {1, 10, 100}, true));
+    put_value("s", scalar_of<double>(VELM_PREC_DOUBLE, 2.5));
     exec("y = A * x; z = r * A; B = A * s; C = s * A");
     Connection::Value y = value("y");
-    EXPECT_EQ(y.kind, 4);
+    EXPECT_EQ(y.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(velmtest::as_doubles(y.bytes), (std::vector<double>{1 - 8, 0, 6 + 16}));
     Connection::Value z = value("z");
-    EXPECT_EQ(z.kind, 8);
+    EXPECT_EQ(z.kind, VELM_KIND_ROW_VECTOR);
     EXPECT_EQ(velmtest::as_doubles(z.bytes), (std::vector<double>{1, 300, 0, -2 + 400}));
     EXPECT_EQ(matrix("B").as<double>(), (std::vector<double>{2.5, -5, 7.5, 10}));
     EXPECT_EQ(matrix("C").as<double>(), (std::vector<double>{2.5, -5, 7.5, 10}));
@@ -126,8 +127,9 @@ TEST_F(CrsSession, SumsDifferencesAndElementwise)
 
 TEST_F(CrsSession, ElementwiseQuotient)
 {
-    const Crs a = make_crs<int32_t>(16, 2, 3, {{0, 0, 7}, {0, 2, -7}, {1, 1, 9}});
-    const Crs b = make_crs<int32_t>(16, 2, 3, {{0, 0, 2}, {0, 1, 5}, {0, 2, 2}, {1, 1, -4}});
+    const Crs a = make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 7}, {0, 2, -7}, {1, 1, 9}});
+    const Crs b =
+        make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 2}, {0, 1, 5}, {0, 2, 2}, {1, 1, -4}});
     put("A", a);
     put("B", b);
     exec("Q = A /@ B");
@@ -136,27 +138,27 @@ TEST_F(CrsSession, ElementwiseQuotient)
     EXPECT_EQ(Q.as<int32_t>(), (std::vector<int32_t>{3, -3, -2})); // truncation toward zero
 
     // An entry of A where B has none, a zero divisor, INT_MIN / -1.
-    put("C", make_crs<int32_t>(16, 2, 3, {{0, 0, 7}, {1, 2, 1}}));
-    put("E", make_crs<int32_t>(16, 2, 3, {{0, 0, 2}}));
+    put("C", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 7}, {1, 2, 1}}));
+    put("E", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 2}}));
     expect_failure("Q1 = C /@ E", "Q1", "velm_crs_div_matrix_elementwise: division by zero\n");
-    put("F", make_crs<int32_t>(16, 2, 3, {{0, 0, 0}, {1, 2, 1}}));
+    put("F", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 0}, {1, 2, 1}}));
     expect_failure("Q2 = C /@ F", "Q2", "velm_crs_div_matrix_elementwise: division by zero\n");
-    put("G", make_crs<int32_t>(16, 2, 3, {{0, 0, INT32_MIN}}));
-    put("H", make_crs<int32_t>(16, 2, 3, {{0, 0, -1}}));
+    put("G", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, INT32_MIN}}));
+    put("H", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, -1}}));
     expect_failure("Q3 = G /@ H", "Q3", "velm_crs_div_matrix_elementwise: integer overflow\n");
     // An entry of A after B's last one in its row; a zero divisor in a later
     // row outranks an overflow in an earlier one.
-    put("J", make_crs<int32_t>(16, 2, 3, {{0, 0, 4}, {0, 2, 4}}));
-    put("M", make_crs<int32_t>(16, 2, 3, {{0, 0, 2}, {1, 1, 5}}));
+    put("J", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 4}, {0, 2, 4}}));
+    put("M", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, 2}, {1, 1, 5}}));
     expect_failure("Q4 = J /@ M", "Q4", "velm_crs_div_matrix_elementwise: division by zero\n");
-    put("O", make_crs<int32_t>(16, 2, 3, {{0, 0, INT32_MIN}, {1, 1, 1}}));
-    put("P", make_crs<int32_t>(16, 2, 3, {{0, 0, -1}, {1, 1, 0}}));
+    put("O", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, INT32_MIN}, {1, 1, 1}}));
+    put("P", make_crs<int32_t>(VELM_PREC_INT, 2, 3, {{0, 0, -1}, {1, 1, 0}}));
     const size_t before = server.err().size();
     expect_failure("Q5 = O /@ P", "Q5", "velm_crs_div_matrix_elementwise: division by zero\n");
     EXPECT_EQ(server.err().find("integer overflow", before), std::string::npos) << server.err();
 
-    put("X", make_crs<cd>(8, 2, 2, {{0, 1, {1, 1}}}));
-    put("Y", make_crs<cd>(8, 2, 2, {{0, 0, {3, 3}}, {0, 1, {0, 2}}}));
+    put("X", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{0, 1, {1, 1}}}));
+    put("Y", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{0, 0, {3, 3}}, {0, 1, {0, 2}}}));
     exec("W = X /@ Y"); // B's entry without a partner gives nothing
     const Crs W = matrix("W");
     EXPECT_EQ(W.col_idx, (std::vector<int32_t>{1}));
@@ -166,8 +168,10 @@ TEST_F(CrsSession, ElementwiseQuotient)
 TEST_F(CrsSession, MatrixProduct)
 {
     // Products landing in one column of a row are combined.
-    const Crs a = make_crs<double>(2, 2, 3, {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {1, 2, -1}});
-    const Crs b = make_crs<double>(2, 3, 2, {{0, 1, 1}, {1, 1, 10}, {1, 0, 4}, {2, 1, 100}});
+    const Crs a =
+        make_crs<double>(VELM_PREC_DOUBLE, 2, 3, {{0, 0, 1}, {0, 1, 2}, {0, 2, 3}, {1, 2, -1}});
+    const Crs b =
+        make_crs<double>(VELM_PREC_DOUBLE, 3, 2, {{0, 1, 1}, {1, 1, 10}, {1, 0, 4}, {2, 1, 100}});
     put("A", a);
     put("B", b);
     exec("C = A * B");
@@ -180,8 +184,9 @@ TEST_F(CrsSession, MatrixProduct)
     EXPECT_NE(server.out().find("velm_crs_mul_matrix_matrix: flop = 10\n"), std::string::npos);
 
     // Three complex products, 8 flops each.
-    put("X", make_crs<cd>(8, 2, 2, {{0, 0, {1, 1}}, {0, 1, {2, 0}}, {1, 0, {0, 1}}}));
-    put("Y", make_crs<cd>(8, 2, 2, {{0, 1, {0, 1}}, {1, 0, {3, 0}}}));
+    put("X", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2,
+                          {{0, 0, {1, 1}}, {0, 1, {2, 0}}, {1, 0, {0, 1}}}));
+    put("Y", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{0, 1, {0, 1}}, {1, 0, {3, 0}}}));
     exec("W = X * Y");
     const Crs W = matrix("W");
     EXPECT_EQ(W.row_ptr, (std::vector<int32_t>{0, 2, 3}));
@@ -226,7 +231,7 @@ TEST_F(CrsSession, RealMatrixProductsMatchDense)
     for (const char *name : {"west0067.mtx", "cage5.mtx", "onec.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);
-        if (m.precision == 8)
+        if (m.precision == VELM_PREC_DOUBLE_COMPLEX)
             check_real_matrix<cd>(*this, m);
         else
             check_real_matrix<double>(*this, m);
@@ -235,37 +240,37 @@ TEST_F(CrsSession, RealMatrixProductsMatchDense)
 
 TEST_F(CrsSession, OperandsOfDifferentPrecisionsAreWidened)
 {
-    const Crs a = make_crs<int32_t>(16, 2, 2, {{0, 0, 3}, {1, 1, -4}});
+    const Crs a = make_crs<int32_t>(VELM_PREC_INT, 2, 2, {{0, 0, 3}, {1, 1, -4}});
     put("A", a);
-    put("F", make_crs<float>(1, 2, 2, {{0, 1, 0.5f}}));
-    put("B", make_crs<double>(2, 2, 2, {{0, 0, 0.5}}));
-    put("Z", make_crs<cd>(8, 2, 2, {{1, 0, {0, 1}}}));
-    put_value("x", vector_of<cd>(8, {{1, 1}, {2, 0}}, false));
-    put_value("big", scalar_of<int64_t>(32, 3000000000));
+    put("F", make_crs<float>(VELM_PREC_FLOAT, 2, 2, {{0, 1, 0.5f}}));
+    put("B", make_crs<double>(VELM_PREC_DOUBLE, 2, 2, {{0, 0, 0.5}}));
+    put("Z", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{1, 0, {0, 1}}}));
+    put_value("x", vector_of<cd>(VELM_PREC_DOUBLE_COMPLEX, {{1, 1}, {2, 0}}, false));
+    put_value("big", scalar_of<int64_t>(VELM_PREC_LONG, 3000000000));
     exec("S = A + B; T = A + Z; U = F + Z; y = A * x; L = A * big");
     const Crs S = matrix("S");
-    EXPECT_EQ(S.precision, 2);
+    EXPECT_EQ(S.precision, VELM_PREC_DOUBLE);
     EXPECT_EQ(S.as<double>(), (std::vector<double>{3.5, -4}));
     const Crs T = matrix("T");
-    EXPECT_EQ(T.precision, 8);
+    EXPECT_EQ(T.precision, VELM_PREC_DOUBLE_COMPLEX);
     EXPECT_EQ(T.as<cd>(), (std::vector<cd>{{3, 0}, {0, 1}, {-4, 0}}));
     const Crs U = matrix("U");
-    EXPECT_EQ(U.precision, 8);
+    EXPECT_EQ(U.precision, VELM_PREC_DOUBLE_COMPLEX);
     EXPECT_EQ(U.as<cd>(), (std::vector<cd>{{0.5, 0}, {0, 1}}));
     velmtest::Connection::Value y = value("y");
-    EXPECT_EQ(y.precision, 8);
+    EXPECT_EQ(y.precision, VELM_PREC_DOUBLE_COMPLEX);
     EXPECT_EQ(values_as<cd>(y.bytes), (std::vector<cd>{{3, 3}, {-8, 0}}));
     // A long scalar widens the int matrix to long.
     const Crs L = matrix("L");
-    EXPECT_EQ(L.precision, 32);
+    EXPECT_EQ(L.precision, VELM_PREC_LONG);
     EXPECT_EQ(L.as<int64_t>(), (std::vector<int64_t>{9000000000, -12000000000}));
 }
 
 TEST_F(CrsSession, AssignmentPrintsEveryStoredEntry)
 {
-    put("A", make_crs<double>(2, 2, 3, {{0, 2, 1.5}, {0, 2, -2}, {1, 0, 4}}));
-    put("K", make_crs<int32_t>(16, 2, 2, {{1, 1, -7}}));
-    put("Z", make_crs<cd>(8, 2, 2, {{0, 1, {1, -2}}}));
+    put("A", make_crs<double>(VELM_PREC_DOUBLE, 2, 3, {{0, 2, 1.5}, {0, 2, -2}, {1, 0, 4}}));
+    put("K", make_crs<int32_t>(VELM_PREC_INT, 2, 2, {{1, 1, -7}}));
+    put("Z", make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{0, 1, {1, -2}}}));
     exec("B = A; L = K; W = Z");
     matrix("W"); // the statements have run once the get is answered
     const std::string out = server.out();
@@ -280,7 +285,7 @@ TEST_F(CrsSession, AssignmentPrintsEveryStoredEntry)
 TEST_F(CrsSession, SumWithDenseMatrixChangesTheDenseOperand)
 {
     // Row 0 stores column 1 twice: both values are added.
-    put("C", make_crs<double>(2, 2, 2, {{0, 1, 1}, {0, 1, 2}, {1, 0, 10}}));
+    put("C", make_crs<double>(VELM_PREC_DOUBLE, 2, 2, {{0, 1, 1}, {0, 1, 2}, {1, 0, 10}}));
     put_value("D", dense_matrix(2, 2, {1, 2, 3, 4})); // column-major
     exec("E = D + C; F = C + D");
     for (const char *name : {"E", "F", "D"}) {
@@ -307,12 +312,18 @@ Crs two_entries(int precision, double a, double b)
 {
     const std::vector<Triplet<double>> t{{0, 0, a}, {1, 1, b}};
     switch (precision) {
-    case 1: return make_crs<float>(1, 2, 2, {{0, 0, (float)a}, {1, 1, (float)b}});
-    case 2: return make_crs<double>(2, 2, 2, t);
-    case 4: return make_crs<std::complex<float>>(4, 2, 2, {{0, 0, {(float)a, 0}}, {1, 1, {(float)b, 0}}});
-    case 8: return make_crs<cd>(8, 2, 2, {{0, 0, {a, 0}}, {1, 1, {b, 0}}});
-    case 16: return make_crs<int32_t>(16, 2, 2, {{0, 0, (int32_t)a}, {1, 1, (int32_t)b}});
-    default: return make_crs<int64_t>(32, 2, 2, {{0, 0, (int64_t)a}, {1, 1, (int64_t)b}});
+    case VELM_PREC_FLOAT:
+        return make_crs<float>(VELM_PREC_FLOAT, 2, 2, {{0, 0, (float)a}, {1, 1, (float)b}});
+    case VELM_PREC_DOUBLE: return make_crs<double>(VELM_PREC_DOUBLE, 2, 2, t);
+    case VELM_PREC_COMPLEX:
+        return make_crs<std::complex<float>>(VELM_PREC_COMPLEX, 2, 2,
+                                             {{0, 0, {(float)a, 0}}, {1, 1, {(float)b, 0}}});
+    case VELM_PREC_DOUBLE_COMPLEX:
+        return make_crs<cd>(VELM_PREC_DOUBLE_COMPLEX, 2, 2, {{0, 0, {a, 0}}, {1, 1, {b, 0}}});
+    case VELM_PREC_INT:
+        return make_crs<int32_t>(VELM_PREC_INT, 2, 2, {{0, 0, (int32_t)a}, {1, 1, (int32_t)b}});
+    default:
+        return make_crs<int64_t>(VELM_PREC_LONG, 2, 2, {{0, 0, (int64_t)a}, {1, 1, (int64_t)b}});
     }
 }
 
@@ -321,21 +332,25 @@ std::vector<double> real_values(const Crs &m)
 {
     std::vector<double> out;
     switch (m.precision) {
-    case 1: for (float v : m.as<float>()) out.push_back(v); break;
-    case 2: out = m.as<double>(); break;
-    case 4:
+    case VELM_PREC_FLOAT:
+        for (float v : m.as<float>()) out.push_back(v);
+        break;
+    case VELM_PREC_DOUBLE: out = m.as<double>(); break;
+    case VELM_PREC_COMPLEX:
         for (auto v : m.as<std::complex<float>>()) {
             EXPECT_EQ(v.imag(), 0.0f);
             out.push_back(v.real());
         }
         break;
-    case 8:
+    case VELM_PREC_DOUBLE_COMPLEX:
         for (auto v : m.as<cd>()) {
             EXPECT_EQ(v.imag(), 0.0);
             out.push_back(v.real());
         }
         break;
-    case 16: for (int32_t v : m.as<int32_t>()) out.push_back(v); break;
+    case VELM_PREC_INT:
+        for (int32_t v : m.as<int32_t>()) out.push_back(v);
+        break;
     default: for (int64_t v : m.as<int64_t>()) out.push_back((double)v); break;
     }
     return out;

@@ -82,7 +82,7 @@ TEST_F(CrsTransfer, RoundTripKeepsEveryPrecision)
         SCOPED_TRACE(m.precision);
         int32_t kind = 0;
         const Crs back = round_trip(m, &kind);
-        EXPECT_EQ(kind, 16);
+        EXPECT_EQ(kind, VELM_KIND_MATRIX);
         expect_same(back, m);
     }
     EXPECT_NE(server.out().find("velm_crs_sort: "), std::string::npos);
@@ -90,7 +90,7 @@ TEST_F(CrsTransfer, RoundTripKeepsEveryPrecision)
 
 TEST_F(CrsTransfer, EmptyMatrixTravelsWithAllPieces)
 {
-    const Crs empty = make_crs<double>(2, 3, 3, {});
+    const Crs empty = make_crs<double>(VELM_PREC_DOUBLE, 3, 3, {});
     const Crs back = round_trip(empty);
     expect_same(back, empty);
     EXPECT_EQ(back.row_ptr, (std::vector<int32_t>{0, 0, 0, 0}));
@@ -133,7 +133,7 @@ TEST_F(CrsTransfer, LongRowInReverseOrderIsSorted)
     const int32_t n = 20000;
     std::vector<Triplet<double>> entries;
     for (int32_t j = n - 1; j >= 0; --j) entries.push_back({0, j, double(j)});
-    const Crs back = round_trip(make_crs<double>(2, 2, n, entries));
+    const Crs back = round_trip(make_crs<double>(VELM_PREC_DOUBLE, 2, n, entries));
     ASSERT_EQ(back.nnz(), n);
     const std::vector<double> values = back.as<double>();
     for (int32_t k = 0; k < n; ++k) {
@@ -145,24 +145,25 @@ TEST_F(CrsTransfer, LongRowInReverseOrderIsSorted)
 TEST_F(CrsTransfer, OneRowMatrixIsStoredAsRowVectorThroughDense)
 {
     // Column 1 twice: the later entry wins in the dense form.
-    const Crs row = make_crs<double>(2, 1, 4, {{0, 3, 4.0}, {0, 1, 1.0}, {0, 1, 2.0}});
+    const Crs row =
+        make_crs<double>(VELM_PREC_DOUBLE, 1, 4, {{0, 3, 4.0}, {0, 1, 1.0}, {0, 1, 2.0}});
     ASSERT_EQ(put_crs(*conn, "r", row, format_id), "200 OK\n");
     Connection::Value v;
     ASSERT_EQ(conn->get("r", &v), "200 OK\n");
-    EXPECT_EQ(v.kind, 8);
+    EXPECT_EQ(v.kind, VELM_KIND_ROW_VECTOR);
     EXPECT_EQ(velmtest::as_doubles(v.bytes), (std::vector<double>{0, 2, 0, 4}));
     EXPECT_NE(server.out().find("rowsparse: velm_crs_to_dense(0x"), std::string::npos);
 
-    const Crs column = make_crs<int32_t>(16, 3, 1, {{2, 0, 9}});
+    const Crs column = make_crs<int32_t>(VELM_PREC_INT, 3, 1, {{2, 0, 9}});
     ASSERT_EQ(put_crs(*conn, "c", column, format_id), "200 OK\n");
     ASSERT_EQ(conn->get("c", &v), "200 OK\n");
-    EXPECT_EQ(v.kind, 4);
+    EXPECT_EQ(v.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_EQ(v.bytes.size(), 12u);
 
-    const Crs single = make_crs<double>(2, 1, 1, {});
+    const Crs single = make_crs<double>(VELM_PREC_DOUBLE, 1, 1, {});
     ASSERT_EQ(put_crs(*conn, "s", single, format_id), "200 OK\n");
     ASSERT_EQ(conn->get("s", &v), "200 OK\n");
-    EXPECT_EQ(v.kind, 1);
+    EXPECT_EQ(v.kind, VELM_KIND_SCALAR);
     EXPECT_EQ(velmtest::as_doubles(v.bytes), (std::vector<double>{0}));
 }
 
@@ -176,7 +177,7 @@ TEST_F(CrsTransfer, RealMatricesRoundTrip)
         const Crs back = round_trip(m);
         EXPECT_EQ(back.row_ptr, m.row_ptr);
         // Rows come back ascending; the dense picture is the file's.
-        if (m.precision == 8)
+        if (m.precision == VELM_PREC_DOUBLE_COMPLEX)
             EXPECT_EQ(dense_of<std::complex<double>>(back), dense_of<std::complex<double>>(m));
         else
             EXPECT_EQ(dense_of<double>(back), dense_of<double>(m));
@@ -239,7 +240,7 @@ TEST_F(CrsTransfer, AbsurdOrNegativeEntryCountIsRefused)
         SCOPED_TRACE(nnz);
         conn->send_block(">A\n");
         ASSERT_EQ(conn->recv_block().substr(0, 3), "ACK");
-        const int32_t header[8] = {16, 2, format_id, 0, 0, 0, 0, 0};
+        const int32_t header[8] = {VELM_KIND_MATRIX, VELM_PREC_DOUBLE, format_id, 0, 0, 0, 0, 0};
         conn->send_bytes(header, sizeof header);
         conn->recv_block();
         const int32_t sizes[3] = {3, 3, static_cast<int32_t>(nnz)};

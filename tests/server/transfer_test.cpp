@@ -10,7 +10,6 @@
 
 using velmtest::byte_pattern;
 using velmtest::Connection;
-using velmtest::element_size;
 using velmtest::Server;
 using Value = velmtest::Connection::Value;
 
@@ -24,7 +23,7 @@ Value make(int kind, int precision, std::vector<int32_t> dims)
     v.dims = dims;
     int64_t count = 1;
     for (int32_t d : dims) count *= d;
-    v.bytes = byte_pattern((size_t)(count * element_size(precision)));
+    v.bytes = byte_pattern((size_t)(count * velm_element_size(precision)));
     return v;
 }
 
@@ -39,11 +38,15 @@ TEST_F(Transfer, EveryKindAndPrecisionRoundTrips)
     Connection c(server.port());
     c.handshake();
     int n = 0;
-    for (int precision : {1, 2, 4, 8, 16, 32}) {
+    for (int precision : {VELM_PREC_FLOAT, VELM_PREC_DOUBLE, VELM_PREC_COMPLEX,
+                          VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT, VELM_PREC_LONG}) {
         const std::vector<Value> values = {
-            make(1, precision, {}),       make(4, precision, {5}),
-            make(8, precision, {3}),      make(4, precision, {0}),
-            make(32, precision, {2, 3, 4}), make(4, precision, {1500}),
+            make(VELM_KIND_SCALAR, precision, {}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {5}),
+            make(VELM_KIND_ROW_VECTOR, precision, {3}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {0}),
+            make(VELM_KIND_CUBIC_ARRAY, precision, {2, 3, 4}),
+            make(VELM_KIND_COLUMN_VECTOR, precision, {1500}),
         };
         for (const Value &v : values) {
             std::string name("v");
@@ -83,7 +86,7 @@ TEST_F(Transfer, VariablesSurviveConnections)
     c.handshake();
     Value back;
     ASSERT_EQ(c.get("kept", &back), "200 OK\n");
-    EXPECT_EQ(back.kind, 8);
+    EXPECT_EQ(back.kind, VELM_KIND_ROW_VECTOR);
     EXPECT_EQ(velmtest::as_doubles(back.bytes), (std::vector<double>{4, 5, 6}));
 }
 
@@ -93,7 +96,7 @@ TEST_F(Transfer, WideSizeFieldsLastForOneConnection)
         Connection c(server.port());
         ASSERT_EQ(c.request("S8\n"), "200 OK\n");
         ASSERT_EQ(c.request(">w\n").substr(0, 3), "ACK");
-        int32_t header[8] = {4, 16, 0, 0, 0, 0, 0, 0};
+        int32_t header[8] = {VELM_KIND_COLUMN_VECTOR, VELM_PREC_INT, 0, 0, 0, 0, 0, 0};
         c.send_bytes(header, sizeof header);
         c.recv_block();
         int32_t size[2] = {5, 1}; // the high word is ignored
@@ -127,8 +130,8 @@ TEST_F(Transfer, ByteOrderIsConvertedAndKeptAcrossConnections)
         ASSERT_EQ(c.request("B\n"), "200 OK\n");
         // A big-endian client's int vector {1, 2} and double 1.0.
         Value v;
-        v.kind = 4;
-        v.precision = 16;
+        v.kind = VELM_KIND_COLUMN_VECTOR;
+        v.precision = VELM_PREC_INT;
         v.dims = {__builtin_bswap32(2)};
         v.bytes = std::string("\0\0\0\1\0\0\0\2", 8);
         int32_t h[8] = {(int32_t)__builtin_bswap32(4), (int32_t)__builtin_bswap32(16), 0, 0, 0, 0, 0, 0};
@@ -203,15 +206,18 @@ TEST_F(Transfer, BadPutsAreRefusedAndNothingIsLost)
         ASSERT_EQ(c.put("x", velmtest::vector_double({7, 8})), "200 OK\n");
     }
     std::vector<BadPut> cases = {
-        {"negative length", 4, 2, {-1}},
-        {"unknown kind", 64, 2, {}},
-        {"range kind", 2, 16, {}},
-        {"unknown precision", 4, 3, {2}},
-        {"unknown scalar precision", 1, 0, {}},
-        {"unknown cubic precision", 32, 64, {1, 1, 1}},
-        {"negative extent", 32, 2, {2, -3, 4}},
-        {"overflowing extents", 32, 8, {0x7fffffff, 0x7fffffff, 0x7fffffff}},
-        {"matrix without formats", 16, 2, {2, 2}},
+        {"negative length", VELM_KIND_COLUMN_VECTOR, VELM_PREC_DOUBLE, {-1}},
+        {"unknown kind", 64, VELM_PREC_DOUBLE, {}},
+        {"range kind", VELM_KIND_RANGE, VELM_PREC_INT, {}},
+        {"unknown precision", VELM_KIND_COLUMN_VECTOR, 3, {2}},
+        {"unknown scalar precision", VELM_KIND_SCALAR, 0, {}},
+        {"unknown cubic precision", VELM_KIND_CUBIC_ARRAY, 64, {1, 1, 1}},
+        {"negative extent", VELM_KIND_CUBIC_ARRAY, VELM_PREC_DOUBLE, {2, -3, 4}},
+        {"overflowing extents",
+         VELM_KIND_CUBIC_ARRAY,
+         VELM_PREC_DOUBLE_COMPLEX,
+         {0x7fffffff, 0x7fffffff, 0x7fffffff}},
+        {"matrix without formats", VELM_KIND_MATRIX, VELM_PREC_DOUBLE, {2, 2}},
     };
     // The longest double complex vector a size field can give (32 GiB) is
     // refused only where it exceeds physical memory.
@@ -250,7 +256,7 @@ TEST_F(Transfer, ClientThatLeavesInTheMiddleOfAPutLosesNothing)
     {
         Connection c(server.port());
         ASSERT_EQ(c.request(">y\n").substr(0, 3), "ACK");
-        int32_t h[8] = {4, 2, 0, 0, 0, 0, 0, 0};
+        int32_t h[8] = {VELM_KIND_COLUMN_VECTOR, VELM_PREC_DOUBLE, 0, 0, 0, 0, 0, 0};
         c.send_bytes(h, sizeof h);
         c.recv_block();
         int32_t n = 1000;
@@ -273,11 +279,11 @@ TEST_F(Transfer, ExecutedAssignmentsCanBeFetchedAndARangeSendsOnlyItsHeader)
     ASSERT_EQ(c.exec("r = {3:7}"), "200 OK\n");
     Value back;
     ASSERT_EQ(c.get("x", &back), "200 OK\n");
-    EXPECT_EQ(back.kind, 1);
-    EXPECT_EQ(back.precision, 16);
+    EXPECT_EQ(back.kind, VELM_KIND_SCALAR);
+    EXPECT_EQ(back.precision, VELM_PREC_INT);
     ASSERT_EQ(c.get("r", &back), "200 OK\n");
-    EXPECT_EQ(back.kind, 2);
-    EXPECT_EQ(back.precision, 16);
+    EXPECT_EQ(back.kind, VELM_KIND_RANGE);
+    EXPECT_EQ(back.precision, VELM_PREC_INT);
     EXPECT_EQ(back.format_id, 0);
     EXPECT_EQ(c.request("V1\n"), "200 OK\n"); // nothing followed the header
     EXPECT_NE(server.err().find("*** should not reach here (server, line "), std::string::npos);
@@ -287,7 +293,7 @@ TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
 {
     Connection c(server.port());
     ASSERT_EQ(c.request(">r\n").substr(0, 3), "ACK");
-    int32_t h[8] = {1, 16, 0, 9, 9, 9, 9, 9};
+    int32_t h[8] = {VELM_KIND_SCALAR, VELM_PREC_INT, 0, 9, 9, 9, 9, 9};
     c.send_bytes(h, sizeof h);
     c.recv_block();
     int32_t v = 42;
@@ -296,7 +302,8 @@ TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
     ASSERT_EQ(c.request("<r\n"), "200 OK\n");
     c.send_ack();
     c.recv_bytes(h, sizeof h);
-    EXPECT_EQ(std::vector<int32_t>(h, h + 8), (std::vector<int32_t>{1, 16, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(h, h + 8),
+              (std::vector<int32_t>{VELM_KIND_SCALAR, VELM_PREC_INT, 0, 0, 0, 0, 0, 0}));
     c.send_ack();
     c.recv_bytes(&v, 4);
     EXPECT_EQ(v, 42);
@@ -323,9 +330,15 @@ TEST(TransferWithFormats, OneRowOrColumnMatricesAreStoredAsVectorsOrScalars)
         if (formats[k] == "VELM:dense (column major)") dense = (int32_t)k;
     ASSERT_GE(dense, 0) << "the dense format is not loaded";
     const std::vector<Narrowing> cases = {
-        {2, 1, 1, 1, {}},  {8, 1, 1, 1, {}},  {16, 1, 1, 1, {}}, {2, 1, 4, 8, {4}},
-        {4, 1, 3, 8, {3}}, {2, 4, 1, 4, {4}}, {32, 5, 1, 4, {5}}, {2, 1, 0, 8, {0}},
-        {1, 0, 1, 4, {0}},
+        {VELM_PREC_DOUBLE, 1, 1, VELM_KIND_SCALAR, {}},
+        {VELM_PREC_DOUBLE_COMPLEX, 1, 1, VELM_KIND_SCALAR, {}},
+        {VELM_PREC_INT, 1, 1, VELM_KIND_SCALAR, {}},
+        {VELM_PREC_DOUBLE, 1, 4, VELM_KIND_ROW_VECTOR, {4}},
+        {VELM_PREC_COMPLEX, 1, 3, VELM_KIND_ROW_VECTOR, {3}},
+        {VELM_PREC_DOUBLE, 4, 1, VELM_KIND_COLUMN_VECTOR, {4}},
+        {VELM_PREC_LONG, 5, 1, VELM_KIND_COLUMN_VECTOR, {5}},
+        {VELM_PREC_DOUBLE, 1, 0, VELM_KIND_ROW_VECTOR, {0}},
+        {VELM_PREC_FLOAT, 0, 1, VELM_KIND_COLUMN_VECTOR, {0}},
     };
     int n = 0;
     for (const Narrowing &m : cases) {

@@ -55,7 +55,7 @@ TEST_F(Conjgrad, DenseAndCompressedRowSolvesTraceEveryIteration)
     EXPECT_EQ(k, one_to(int(k.size())));
     EXPECT_LT(residual_line(out), 1e-9) << out;
     const Value x = value("x");
-    EXPECT_EQ(x.kind, 4);
+    EXPECT_EQ(x.kind, VELM_KIND_COLUMN_VECTOR);
     EXPECT_LT(relative_residual(spd(), b4, velmtest::as_doubles(x.bytes)), 1e-10);
 
     // The same symmetric matrix in compressed rows: the same iterates.
@@ -183,7 +183,7 @@ TEST_F(Conjgrad, DivisionSolvesWithTheMatrixOnTheRight)
     exec("y = r / A; w = r / S; Y = X / A; W = X / S");
     for (const char *name : {"y", "w"}) {
         const Value v = value(name);
-        EXPECT_EQ(v.kind, 8) << name;
+        EXPECT_EQ(v.kind, VELM_KIND_ROW_VECTOR) << name;
         EXPECT_LT(relative_residual(spd(), b4, velmtest::as_doubles(v.bytes)), 1e-10) << name;
     }
     for (const char *name : {"Y", "W"}) {

@@ -42,8 +42,8 @@ TEST_F(Gefasolve, PermutationAndNonsymmetricSystemsAreSolved)
     EXPECT_NE(out.find("||b-Ax|| = 0.000000e+00\n"), std::string::npos) << out;
     EXPECT_EQ(doubles("x"), (std::vector<double>{7, 3}));
     const Value t = value("t");
-    EXPECT_EQ(t.kind, 1);
-    EXPECT_EQ(t.precision, 2);
+    EXPECT_EQ(t.kind, VELM_KIND_SCALAR);
+    EXPECT_EQ(t.precision, VELM_PREC_DOUBLE);
     double seconds = -1;
     std::memcpy(&seconds, t.bytes.data(), sizeof seconds);
     EXPECT_GE(seconds, 0.0);

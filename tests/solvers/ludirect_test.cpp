@@ -71,7 +71,9 @@ TEST_F(Ludirect, OperatorsSolveWithTheMatrixItself)
     exec("x = A \\ b; y = S \\ b; u = r / A; w = r / S");
     for (const char *name : {"x", "y", "u", "w"}) {
         const Value v = value(name);
-        EXPECT_EQ(v.kind, name[0] == 'x' || name[0] == 'y' ? 4 : 8) << name;
+        EXPECT_EQ(v.kind,
+                  name[0] == 'x' || name[0] == 'y' ? VELM_KIND_COLUMN_VECTOR : VELM_KIND_ROW_VECTOR)
+            << name;
         expect_near(velmtest::as_doubles(v.bytes), solution, 1e-14);
     }
     EXPECT_EQ(doubles("b"), b);
@@ -147,7 +149,7 @@ TEST_F(Ludirect, ProcedureRefusesWhatItCannotSolve)
     put("N", dense_rows({{1, 2, 3}, {4, 5, 6}}));
     put("b", std::vector<double>{1, 2, 3});
     put("b2", std::vector<double>{1, 2});
-    put("iv", velmtest::vector_of<int32_t>(16, {1, 2, 3}));
+    put("iv", velmtest::vector_of<int32_t>(VELM_PREC_INT, {1, 2, 3}));
     const std::vector<std::string> all = {"A", "F", "N", "b", "b2", "iv"};
     struct Case {
         const char *text, *message;

@@ -132,14 +132,14 @@ public:
     {
         ASSERT_EQ(crstest::put_crs(*conn, name, m, crs_id), "200 OK\n") << name;
     }
-    void put(const std::string &name, const Dense &d, int precision = 2)
+    void put(const std::string &name, const Dense &d, int precision = VELM_PREC_DOUBLE)
     {
         Value v;
-        v.kind = 16;
+        v.kind = VELM_KIND_MATRIX;
         v.precision = precision;
         v.format_id = dense_id;
         v.dims = {d.rows, d.cols};
-        if (precision == 1) {
+        if (precision == VELM_PREC_FLOAT) {
             const std::vector<float> f(d.a.begin(), d.a.end());
             v.bytes.assign(reinterpret_cast<const char *>(f.data()), f.size() * sizeof(float));
         } else {
@@ -180,7 +180,7 @@ public:
     std::vector<double> doubles(const std::string &name)
     {
         const Value v = value(name);
-        EXPECT_EQ(v.precision, 2) << name;
+        EXPECT_EQ(v.precision, VELM_PREC_DOUBLE) << name;
         return velmtest::as_doubles(v.bytes);
     }
     Dense dense(const std::string &name)
@@ -205,7 +205,7 @@ public:
         if (reply != "200 OK\n") return reply;
         std::ostringstream s;
         s << v.kind << ' ' << v.precision << ' ' << v.format_id << ' ';
-        if (v.kind != 16) {
+        if (v.kind != VELM_KIND_MATRIX) {
             for (int32_t d : v.dims) s << d << ' ';
             return s.str() + v.bytes;
         }

@@ -52,7 +52,7 @@ TEST_F(Sweepsolve, OperatorAndFunctionSolveADiagonallyDominantSystem)
     EXPECT_EQ(out.find("iter:"), std::string::npos) << out;
     for (const char *name : {"x", "y", "z"}) {
         const Value v = value(name);
-        EXPECT_EQ(v.kind, 4) << name; // also for a row vector b
+        EXPECT_EQ(v.kind, VELM_KIND_COLUMN_VECTOR) << name; // also for a row vector b
         EXPECT_LT(relative_residual(dominant(), b, velmtest::as_doubles(v.bytes)), 1e-9) << name;
     }
     EXPECT_EQ(doubles("y"), doubles("x"));
@@ -105,7 +105,7 @@ TEST_F(Sweepsolve, FunctionRefusesOtherFormatsPrecisionsAndShapes)
     put("N", dense_rows({{1, 2, 3}, {4, 5, 6}}));
     put("b", std::vector<double>{1, -2, 3});
     put("b2", std::vector<double>{1, 2});
-    put("iv", velmtest::vector_of<int32_t>(16, {1, 2, 3}));
+    put("iv", velmtest::vector_of<int32_t>(VELM_PREC_INT, {1, 2, 3}));
     const std::vector<std::string> all = {"S", "F", "A", "N", "b", "b2", "iv"};
     expect_failure("x = sweepsolve(S, b)", "x", "sweepsolve: not a dense matrix\n", all);
     expect_failure("x = sweepsolve(F, b)", "x", "sweepsolve: unsupported precision\n", all);

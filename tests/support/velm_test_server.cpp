@@ -234,8 +234,17 @@ std::string Connection::recv_block()
 
 std::string Connection::reply()
 {
-    std::string b = recv_block();
-    return b.substr(0, b.find('\0'));
+    return text_of(recv_block());
+}
+
+bool is_ack(const std::string &block)
+{
+    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
+}
+
+std::string text_of(const std::string &block)
+{
+    return block.substr(0, block.find('\0'));
 }
 
 std::string Connection::request(std::string_view text)
@@ -309,16 +318,6 @@ ServerOptions modules_in(const std::string &dirs)
     return o;
 }
 
-int element_size(int precision)
-{
-    switch (precision) {
-    case 1: case 16: return 4;
-    case 2: case 4: case 32: return 8;
-    case 8: return 16;
-    default: return 0;
-    }
-}
-
 std::string byte_pattern(size_t n)
 {
     std::string s(n, '\0');
@@ -354,7 +353,10 @@ std::string Connection::get(const std::string &name, Value *v)
     v->format_id = header[2];
     v->dims.clear();
     int64_t count = 1;
-    int ndims = v->kind == 1 ? 0 : (v->kind == 4 || v->kind == 8) ? 1 : v->kind == 32 ? 3 : -1;
+    int ndims = v->kind == VELM_KIND_SCALAR                                               ? 0
+                : (v->kind == VELM_KIND_COLUMN_VECTOR || v->kind == VELM_KIND_ROW_VECTOR) ? 1
+                : v->kind == VELM_KIND_CUBIC_ARRAY                                        ? 3
+                                                                                          : -1;
     send_ack();
     if (ndims < 0) return r; // header only
     for (int k = 0; k < ndims; ++k) {
@@ -364,7 +366,7 @@ std::string Connection::get(const std::string &name, Value *v)
         count *= d;
         send_ack();
     }
-    v->bytes.assign((size_t)(count * element_size(v->precision)), '\0');
+    v->bytes.assign((size_t)(count * velm_element_size(v->precision)), '\0');
     recv_bytes(v->bytes.data(), v->bytes.size());
     return r;
 }
@@ -373,15 +375,15 @@ std::string Connection::get_dense(const std::string &name, Value *v)
 {
     const std::string r = get(name, v);
     if (!r.starts_with("200")) return r;
-    if (v->kind != 16) return "not a matrix";
+    if (v->kind != VELM_KIND_MATRIX) return "not a matrix";
     // get stopped after the header and its acknowledgement.
     v->dims.assign(2, 0);
     recv_bytes(&v->dims[0], 4);
     send_ack();
     recv_bytes(&v->dims[1], 4);
     send_ack();
-    v->bytes.assign((size_t)v->dims[0] * (size_t)v->dims[1] * (size_t)element_size(v->precision),
-                    '\0');
+    v->bytes.assign(
+        (size_t)v->dims[0] * (size_t)v->dims[1] * (size_t)velm_element_size(v->precision), '\0');
     if (!recv_bytes(v->bytes.data(), v->bytes.size())) return "closed";
     return r;
 }
@@ -389,8 +391,8 @@ std::string Connection::get_dense(const std::string &name, Value *v)
 Connection::Value scalar_double(double x)
 {
     Connection::Value v;
-    v.kind = 1;
-    v.precision = 2;
+    v.kind = VELM_KIND_SCALAR;
+    v.precision = VELM_PREC_DOUBLE;
     v.bytes.assign(reinterpret_cast<const char *>(&x), 8);
     return v;
 }
@@ -398,8 +400,8 @@ Connection::Value scalar_double(double x)
 Connection::Value scalar_int(int32_t x)
 {
     Connection::Value v;
-    v.kind = 1;
-    v.precision = 16;
+    v.kind = VELM_KIND_SCALAR;
+    v.precision = VELM_PREC_INT;
     v.bytes.assign(reinterpret_cast<const char *>(&x), 4);
     return v;
 }
@@ -407,8 +409,8 @@ Connection::Value scalar_int(int32_t x)
 Connection::Value vector_double(const std::vector<double> &x, bool row)
 {
     Connection::Value v;
-    v.kind = row ? 8 : 4;
-    v.precision = 2;
+    v.kind = row ? VELM_KIND_ROW_VECTOR : VELM_KIND_COLUMN_VECTOR;
+    v.precision = VELM_PREC_DOUBLE;
     v.dims = {(int32_t)x.size()};
     v.bytes.assign(reinterpret_cast<const char *>(x.data()), x.size() * 8);
     return v;

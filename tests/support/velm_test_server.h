@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "velm/object_header.h"
+
 namespace velmtest {
 
 // The build tree (bin/, modules/) and the default module path in it.
@@ -116,8 +118,10 @@ private:
     int fd_ = -1;
 };
 
-// The size of one element of the precision; 0 for an unknown one.
-int element_size(int precision);
+// True for a 32-byte block that opens with "ACK".
+bool is_ack(const std::string &block);
+// The text of a block up to its NUL.
+std::string text_of(const std::string &block);
 // n bytes in which neighbours differ, so that any reordering shows.
 std::string byte_pattern(size_t n);
 
@@ -131,7 +135,7 @@ std::vector<double> as_doubles(const std::string &bytes);
 template <class T> Connection::Value scalar_of(int precision, T x)
 {
     Connection::Value v;
-    v.kind = 1;
+    v.kind = VELM_KIND_SCALAR;
     v.precision = precision;
     v.bytes.assign(reinterpret_cast<const char *>(&x), sizeof x);
     return v;
@@ -142,7 +146,7 @@ template <class T>
 Connection::Value vector_of(int precision, const std::vector<T> &x, bool row = false)
 {
     Connection::Value v;
-    v.kind = row ? 8 : 4;
+    v.kind = row ? VELM_KIND_ROW_VECTOR : VELM_KIND_COLUMN_VECTOR;
     v.precision = precision;
     v.dims = {static_cast<int32_t>(x.size())};
     v.bytes.assign(reinterpret_cast<const char *>(x.data()), x.size() * sizeof(T));

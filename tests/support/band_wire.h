@@ -27,7 +27,7 @@ int format_id(const std::vector<std::string> &formats, const std::string &name);
 // A band matrix as it travels: cols x (kl + ku + 1) elements (raw bytes of
 // the element type in host order), padding included.
 struct Band {
-    int32_t precision = 2;
+    int32_t precision = VELM_PREC_DOUBLE;
     int32_t rows = 0, cols = 0;
     int64_t kl = 0, ku = 0; // wider than the record so that bad puts can send anything
     std::string values;

@@ -10,15 +10,8 @@ namespace crstest {
 
 namespace {
 
-bool is_ack(const std::string &block)
-{
-    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
-}
-
-std::string text_of(const std::string &block)
-{
-    return block.substr(0, block.find('\0'));
-}
+using velmtest::is_ack;
+using velmtest::text_of;
 
 void send_size(velmtest::Connection &c, int64_t value, int width)
 {
@@ -42,16 +35,6 @@ int64_t recv_size(velmtest::Connection &c, int width)
     return v;
 }
 
-int element_size(int precision)
-{
-    switch (precision) {
-    case 1: case 16: return 4;
-    case 2: case 4: case 32: return 8;
-    case 8: return 16;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 int crs_format_id(const std::vector<std::string> &formats)
@@ -67,7 +50,7 @@ std::string put_crs(velmtest::Connection &c, const std::string &name, const Crs 
     c.send_block(">" + name + "\n");
     std::string block = c.recv_block();
     if (!is_ack(block)) return text_of(block);
-    const int32_t header[8] = {16, m.precision, format_id, 0, 0, 0, 0, 0};
+    const int32_t header[8] = {VELM_KIND_MATRIX, m.precision, format_id, 0, 0, 0, 0, 0};
     c.send_bytes(header, sizeof header);
     // Every piece but the last is acknowledged; a refusal comes instead.
     auto piece = [&](const void *data, size_t bytes) {
@@ -111,7 +94,7 @@ std::string get_crs(velmtest::Connection &c, const std::string &name, Crs *m, in
     m->col_idx.assign(nnz, 0);
     c.recv_bytes(m->col_idx.data(), m->col_idx.size() * 4);
     c.send_ack();
-    m->values.assign((size_t)nnz * element_size(m->precision), '\0');
+    m->values.assign((size_t)nnz * velm_element_size(m->precision), '\0');
     c.recv_bytes(m->values.data(), m->values.size());
     return r;
 }
@@ -155,7 +138,7 @@ Crs read_matrix_market(const std::string &path)
         if (symmetric && e.i != e.j) all.push_back({e.j, e.i, e.re, e.im});
     }
     Crs m;
-    m.precision = complex ? 8 : 2;
+    m.precision = complex ? VELM_PREC_DOUBLE_COMPLEX : VELM_PREC_DOUBLE;
     m.rows = static_cast<int32_t>(rows);
     m.cols = static_cast<int32_t>(cols);
     std::vector<std::vector<entry>> by_row(rows);

@@ -14,7 +14,7 @@ namespace crstest {
 // A compressed-row matrix as it travels: arrays in the connection's origin,
 // values as raw element bytes.
 struct Crs {
-    int32_t precision = 2;
+    int32_t precision = VELM_PREC_DOUBLE;
     int32_t rows = 0, cols = 0;
     std::vector<int32_t> row_ptr{0};
     std::vector<int32_t> col_idx;

@@ -7,15 +7,8 @@ namespace bandtest {
 
 namespace {
 
-bool is_ack(const std::string &block)
-{
-    return block.size() == 32 && block.compare(0, 3, "ACK") == 0;
-}
-
-std::string text_of(const std::string &block)
-{
-    return block.substr(0, block.find('\0'));
-}
+using velmtest::is_ack;
+using velmtest::text_of;
 
 // Bytes of items of item_size bytes each, reversed item by item when the
 // wire is big-endian.
@@ -30,7 +23,10 @@ std::string ordered(std::string bytes, size_t item_size, const Wire &wire)
 // 4 bytes for float, int and the parts of complex; 8 for the others.
 size_t item_size(int precision)
 {
-    return precision == 1 || precision == 4 || precision == 16 ? 4 : 8;
+    return precision == VELM_PREC_FLOAT || precision == VELM_PREC_COMPLEX ||
+                   precision == VELM_PREC_INT
+               ? 4
+               : 8;
 }
 
 std::string size_field(int64_t value, const Wire &wire)
@@ -139,7 +135,7 @@ std::string get_band(velmtest::Connection &c, const std::string &name, Band *b, 
     b->rows = static_cast<int32_t>(rows);
     b->cols = static_cast<int32_t>(cols);
     c.send_ack();
-    const size_t size = velmtest::element_size(b->precision);
+    const size_t size = velm_element_size(b->precision);
     b->values.assign((size_t)b->cols * (size_t)b->ld() * size, '\0');
     c.recv_bytes(b->values.data(), b->values.size());
     b->values = ordered(b->values, item_size(b->precision), wire);
