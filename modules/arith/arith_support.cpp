@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "velm/dense_record.h"
 #include "velm/diag.h"
 
 namespace arith {
@@ -89,16 +90,6 @@ velm_object *new_vector(int kind, int precision, int32_t length)
 
 velm_object *new_dense(int precision, int32_t rows, int32_t cols)
 {
-    int size = velm_element_size(precision);
-    if (size == 0 || rows < 0 || cols < 0) {
-        report("invalid dense matrix");
-        return nullptr;
-    }
-    uint64_t bytes = (uint64_t)rows * (uint64_t)cols * (uint64_t)size;
-    if (bytes > SIZE_MAX / 2) {
-        report("matrix too large");
-        return nullptr;
-    }
     int id = dense_format_id();
     if (id < 0) {
         report("the dense format is not registered");
@@ -106,19 +97,17 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
     }
     // The memory policy refuses the elements, with its message, when they
     // cannot be held.
-    void *values = velm_malloc(bytes, "dense matrix");
-    if (!values) return nullptr;
-    auto *storage = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    velm_object *m = storage ? velm_object_new_matrix(precision, id, rows, cols) : nullptr;
-    if (!m) {
-        free(storage);
-        free(values);
-        report("out of memory");
-        return nullptr;
+    const velm_dense::matrix m = velm_dense::new_matrix(precision, id, rows, cols, false);
+    switch (m.status) {
+    case velm_dense::alloc_status::ok:
+    case velm_dense::alloc_status::refused: break;
+    case velm_dense::alloc_status::invalid_shape:
+    case velm_dense::alloc_status::unknown_precision: report("invalid dense matrix"); break;
+    case velm_dense::alloc_status::too_large: report("matrix too large"); break;
+    case velm_dense::alloc_status::out_of_memory:
+    case velm_dense::alloc_status::no_object: report("out of memory"); break;
     }
-    storage->values = values;
-    m->u.matrix.storage = storage;
-    return m;
+    return m.object;
 }
 
 velm_object *new_cubic(int precision, int32_t d0, int32_t d1, int32_t d2)

@@ -6,8 +6,8 @@
 // one axpy. Column-oriented throughout, so every BLAS call has unit stride.
 #include <cstdint>
 
-#include "blas_calls.h"
 #include "linpack.h"
+#include "velm/fortran_blas.h"
 
 namespace {
 

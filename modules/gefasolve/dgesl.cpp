@@ -4,8 +4,8 @@
 // interchanges undone last.
 #include <cstdint>
 
-#include "blas_calls.h"
 #include "linpack.h"
+#include "velm/fortran_blas.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // leaves it as it was. A zero pivot fails with a line naming its row.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "velm/crs_record.h"
+#include "velm/dense_record.h"
 #include "velm/diag.h"
 #include "velm/velm.h"
 #include "velm_systems/square_system.h"
@@ -40,20 +40,6 @@ void scatter(const velm_object *A, double *W)
             W[i + n * crs->col_idx[k]] = values[k];
 }
 
-// A dense matrix of order n over the elements W, which it then owns.
-velm_object *dense_over(double *W, int32_t n, int dense_id)
-{
-    auto *dense = static_cast<dense_storage *>(malloc(sizeof(dense_storage)));
-    velm_object *D = dense ? velm_object_new_matrix(VELM_PREC_DOUBLE, dense_id, n, n) : nullptr;
-    if (!D) {
-        free(dense);
-        return nullptr;
-    }
-    dense->values = W;
-    D->u.matrix.storage = dense;
-    return D;
-}
-
 // A dense work copy of A, or null (after a message where there is one).
 velm_object *work_copy(const velm_object *A)
 {
@@ -75,13 +61,11 @@ velm_object *work_copy(const velm_object *A)
                           (long long)n);
         return nullptr;
     }
-    auto *W = static_cast<double *>(velm_calloc(n * n, int64_t(sizeof(double)), who));
-    if (!W)
-        return nullptr;
-    scatter(A, W);
-    velm_object *D = dense_over(W, int32_t(n), dense_id);
-    if (!D)
-        free(W);
+    // The zeroed elements are admitted under ludirect's name.
+    velm_object *D =
+        velm_dense::new_matrix(VELM_PREC_DOUBLE, dense_id, int32_t(n), int32_t(n), true, who).object;
+    if (D)
+        scatter(A, dense_values(D));
     return D;
 }
 

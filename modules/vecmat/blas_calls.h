@@ -8,34 +8,7 @@
 #include <type_traits>
 
 #include "blas_threads.h"
-
-extern "C" {
-void sgemm_(const char *, const char *, const int *, const int *, const int *, const float *,
-            const float *, const int *, const float *, const int *, const float *, float *,
-            const int *, size_t, size_t);
-void dgemm_(const char *, const char *, const int *, const int *, const int *, const double *,
-            const double *, const int *, const double *, const int *, const double *, double *,
-            const int *, size_t, size_t);
-void cgemm_(const char *, const char *, const int *, const int *, const int *,
-            const std::complex<float> *, const std::complex<float> *, const int *,
-            const std::complex<float> *, const int *, const std::complex<float> *,
-            std::complex<float> *, const int *, size_t, size_t);
-void zgemm_(const char *, const char *, const int *, const int *, const int *,
-            const std::complex<double> *, const std::complex<double> *, const int *,
-            const std::complex<double> *, const int *, const std::complex<double> *,
-            std::complex<double> *, const int *, size_t, size_t);
-void sgemv_(const char *, const int *, const int *, const float *, const float *, const int *,
-            const float *, const int *, const float *, float *, const int *, size_t);
-void dgemv_(const char *, const int *, const int *, const double *, const double *, const int *,
-            const double *, const int *, const double *, double *, const int *, size_t);
-void cgemv_(const char *, const int *, const int *, const std::complex<float> *,
-            const std::complex<float> *, const int *, const std::complex<float> *, const int *,
-            const std::complex<float> *, std::complex<float> *, const int *, size_t);
-void zgemv_(const char *, const int *, const int *, const std::complex<double> *,
-            const std::complex<double> *, const int *, const std::complex<double> *,
-            const int *, const std::complex<double> *, std::complex<double> *, const int *,
-            size_t);
-}
+#include "velm/fortran_blas.h"
 
 namespace arith::blas {
 

@@ -42,10 +42,12 @@ dense_storage *allocate_storage(int precision, int64_t count, bool clear)
     const velm_dense::allocation a = velm_dense::allocate(precision, count, clear);
     switch (a.status) {
     case velm_dense::alloc_status::ok: break;
+    case velm_dense::alloc_status::invalid_shape:
     case velm_dense::alloc_status::unknown_precision: report("unknown precision %d", precision); break;
     case velm_dense::alloc_status::too_large: report("matrix too large"); break;
     case velm_dense::alloc_status::refused: break;
-    case velm_dense::alloc_status::out_of_memory: report("out of memory (%zu bytes)", a.bytes); break;
+    case velm_dense::alloc_status::out_of_memory:
+    case velm_dense::alloc_status::no_object: report("out of memory (%zu bytes)", a.bytes); break;
     }
     return a.storage;
 }
@@ -57,21 +59,20 @@ void release_storage(dense_storage *storage)
 
 velm_object *new_dense_matrix(int precision, int32_t rows, int32_t cols, bool clear)
 {
-    int64_t count = element_count(precision, rows, cols);
-    if (count < 0) {
+    const velm_dense::matrix m =
+        velm_dense::new_matrix(precision, dense_format_id(), rows, cols, clear);
+    switch (m.status) {
+    case velm_dense::alloc_status::ok: break;
+    case velm_dense::alloc_status::invalid_shape:
+    case velm_dense::alloc_status::unknown_precision:
+    case velm_dense::alloc_status::too_large:
         report("invalid matrix size %d x %d", rows, cols);
-        return nullptr;
+        break;
+    case velm_dense::alloc_status::refused: break;
+    case velm_dense::alloc_status::out_of_memory: report("out of memory (%zu bytes)", m.bytes); break;
+    case velm_dense::alloc_status::no_object: report("out of memory"); break;
     }
-    dense_storage *storage = allocate_storage(precision, count, clear);
-    if (!storage) return nullptr;
-    velm_object *matrix = velm_object_new_matrix(precision, dense_format_id(), rows, cols);
-    if (!matrix) {
-        release_storage(storage);
-        report("out of memory");
-        return nullptr;
-    }
-    matrix->u.matrix.storage = storage;
-    return matrix;
+    return m.object;
 }
 
 } // namespace array

@@ -6,19 +6,12 @@
 
 #include "bandstore_crs.h"
 #include "bandstore_op.h"
+#include "velm/crs_record_alloc.h"
 #include "velm_elements/element_types.h"
 
 using namespace bandstore;
 
 namespace {
-
-void release_crs(crs_record *record)
-{
-    free(record->values);
-    free(record->row_ptr);
-    free(record->col_idx);
-    free(record);
-}
 
 // The record's bandwidths from its stored entries, whatever their values.
 void bandwidths_of(const crs_record *record, int32_t rows, int32_t *kl, int32_t *ku)
@@ -58,18 +51,14 @@ extern "C" VELM_EXPORT int velm_band_func_band_to_crs(int, module_arg *argv)
     if (!velm_memory_admit(((int64_t)rows_of(A) + 1) * 4 + room * (size + 4),
                            "compressed-row matrix"))
         return -1;
-    crs_record *record = velm_crs_allocate(A->precision, rows_of(A), nnz);
+    crs_record *record = velm_crs::allocate(A->precision, rows_of(A), nnz).record;
     if (!record) {
         velm::error("out of memory (compressed-row matrix: %d entries)", nnz);
         return -1;
     }
     fill_crs(A, record);
-    velm_object *result = velm_object_new_matrix(A->precision, crs_id, rows_of(A), cols_of(A));
-    if (!result) {
-        release_crs(record);
-        return -1;
-    }
-    result->u.matrix.storage = record;
+    velm_object *result = velm_crs::new_matrix(A->precision, crs_id, rows_of(A), cols_of(A), record);
+    if (!result) return -1;
     argv[1].object = result;
     return 0;
 }

@@ -1,47 +1,12 @@
 // BLAS by value: each wrapper hands its value arguments to the Fortran
-// routine by address. The routines are declared here in their Fortran
-// calling form (every argument by reference, gfortran's hidden CHARACTER
-// lengths as size_t values at the end).
+// routine by address (velm/fortran_blas.h declares the routines).
 #include <cstddef>
 
 #include "call_work.h"
 #include "velm/blas_dumb.h"
+#include "velm/fortran_blas.h"
 
 using fint = int32_t;
-
-extern "C" {
-void scopy_(const fint *, const float *, const fint *, float *, const fint *);
-void dcopy_(const fint *, const double *, const fint *, double *, const fint *);
-void ccopy_(const fint *, const void *, const fint *, void *, const fint *);
-void zcopy_(const fint *, const void *, const fint *, void *, const fint *);
-void saxpy_(const fint *, const float *, const float *, const fint *, float *, const fint *);
-void daxpy_(const fint *, const double *, const double *, const fint *, double *, const fint *);
-void caxpy_(const fint *, const void *, const void *, const fint *, void *, const fint *);
-void zaxpy_(const fint *, const void *, const void *, const fint *, void *, const fint *);
-void sgemv_(const char *, const fint *, const fint *, const float *, const float *, const fint *,
-            const float *, const fint *, const float *, float *, const fint *, size_t);
-void dgemv_(const char *, const fint *, const fint *, const double *, const double *,
-            const fint *, const double *, const fint *, const double *, double *, const fint *,
-            size_t);
-void cgemv_(const char *, const fint *, const fint *, const void *, const void *, const fint *,
-            const void *, const fint *, const void *, void *, const fint *, size_t);
-void zgemv_(const char *, const fint *, const fint *, const void *, const void *, const fint *,
-            const void *, const fint *, const void *, void *, const fint *, size_t);
-void sgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const float *,
-            const float *, const fint *, const float *, const fint *, const float *, float *,
-            const fint *, size_t);
-void dgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const double *,
-            const double *, const fint *, const double *, const fint *, const double *, double *,
-            const fint *, size_t);
-void cgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
-            const void *, const fint *, const void *, const fint *, const void *, void *,
-            const fint *, size_t);
-void zgbmv_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
-            const void *, const fint *, const void *, const fint *, const void *, void *,
-            const fint *, size_t);
-float sdot_(const fint *, const float *, const fint *, const float *, const fint *);
-double ddot_(const fint *, const double *, const fint *, const double *, const fint *);
-}
 
 namespace {
 constexpr size_t one_char = 1;

@@ -4,68 +4,10 @@
 #include <cstddef>
 
 #include "call_work.h"
+#include "velm/fortran_blas.h"
 #include "velm/lapack_dumb.h"
 
 using fint = int32_t;
-
-extern "C" {
-void sgetrf_(const fint *, const fint *, float *, const fint *, fint *, fint *);
-void dgetrf_(const fint *, const fint *, double *, const fint *, fint *, fint *);
-void cgetrf_(const fint *, const fint *, void *, const fint *, fint *, fint *);
-void zgetrf_(const fint *, const fint *, void *, const fint *, fint *, fint *);
-void sgetrs_(const char *, const fint *, const fint *, const float *, const fint *, const fint *,
-             float *, const fint *, fint *, size_t);
-void dgetrs_(const char *, const fint *, const fint *, const double *, const fint *, const fint *,
-             double *, const fint *, fint *, size_t);
-void cgetrs_(const char *, const fint *, const fint *, const void *, const fint *, const fint *,
-             void *, const fint *, fint *, size_t);
-void zgetrs_(const char *, const fint *, const fint *, const void *, const fint *, const fint *,
-             void *, const fint *, fint *, size_t);
-void sgecon_(const char *, const fint *, const float *, const fint *, const float *, float *,
-             float *, fint *, fint *, size_t);
-void dgecon_(const char *, const fint *, const double *, const fint *, const double *, double *,
-             double *, fint *, fint *, size_t);
-void cgecon_(const char *, const fint *, const void *, const fint *, const float *, float *,
-             void *, float *, fint *, size_t);
-void zgecon_(const char *, const fint *, const void *, const fint *, const double *, double *,
-             void *, double *, fint *, size_t);
-void sgbtrf_(const fint *, const fint *, const fint *, const fint *, float *, const fint *,
-             fint *, fint *);
-void dgbtrf_(const fint *, const fint *, const fint *, const fint *, double *, const fint *,
-             fint *, fint *);
-void cgbtrf_(const fint *, const fint *, const fint *, const fint *, void *, const fint *,
-             fint *, fint *);
-void zgbtrf_(const fint *, const fint *, const fint *, const fint *, void *, const fint *,
-             fint *, fint *);
-void sgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const float *,
-             const fint *, const fint *, float *, const fint *, fint *, size_t);
-void dgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const double *,
-             const fint *, const fint *, double *, const fint *, fint *, size_t);
-void cgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
-             const fint *, const fint *, void *, const fint *, fint *, size_t);
-void zgbtrs_(const char *, const fint *, const fint *, const fint *, const fint *, const void *,
-             const fint *, const fint *, void *, const fint *, fint *, size_t);
-void sgbcon_(const char *, const fint *, const fint *, const fint *, const float *, const fint *,
-             const fint *, const float *, float *, float *, fint *, fint *, size_t);
-void dgbcon_(const char *, const fint *, const fint *, const fint *, const double *, const fint *,
-             const fint *, const double *, double *, double *, fint *, fint *, size_t);
-void cgbcon_(const char *, const fint *, const fint *, const fint *, const void *, const fint *,
-             const fint *, const float *, float *, void *, float *, fint *, size_t);
-void zgbcon_(const char *, const fint *, const fint *, const fint *, const void *, const fint *,
-             const fint *, const double *, double *, void *, double *, fint *, size_t);
-void sgesvd_(const char *, const char *, const fint *, const fint *, float *, const fint *,
-             float *, float *, const fint *, float *, const fint *, float *, const fint *, fint *,
-             size_t, size_t);
-void dgesvd_(const char *, const char *, const fint *, const fint *, double *, const fint *,
-             double *, double *, const fint *, double *, const fint *, double *, const fint *,
-             fint *, size_t, size_t);
-void cgesvd_(const char *, const char *, const fint *, const fint *, void *, const fint *,
-             float *, void *, const fint *, void *, const fint *, void *, const fint *, float *,
-             fint *, size_t, size_t);
-void zgesvd_(const char *, const char *, const fint *, const fint *, void *, const fint *,
-             double *, void *, const fint *, void *, const fint *, void *, const fint *,
-             double *, fint *, size_t, size_t);
-}
 
 namespace {
 constexpr size_t one_char = 1;
