@@ -7,7 +7,7 @@ packages=(
   bison flex
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libeigen3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
