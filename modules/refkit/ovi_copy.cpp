@@ -1,10 +1,13 @@
 // Vector copies: contiguous, and strided in the manner of the reference
 // BLAS copy (negative strides walk the vector from its far end).
 #include "ovi_kit.h"
+#include "parallel_loops.h"
 
 extern "C" int ovi_copy(int n, const double *x, double *y)
 {
-    for (int i = 0; i < n; ++i) y[i] = x[i];
+    velm::for_ranges(n, [=](std::int64_t b, std::int64_t e) {
+        for (std::int64_t i = b; i < e; ++i) y[i] = x[i];
+    });
     return 0;
 }
 
