@@ -23,7 +23,7 @@ inline constexpr std::int64_t parallel_min_elements = 50000;
 // that the threads get equal shares.
 inline constexpr int reduction_blocks = 240;
 
-inline bool is_large(std::int64_t n)
+constexpr bool is_large(std::int64_t n)
 {
     return n >= parallel_min_elements;
 }
