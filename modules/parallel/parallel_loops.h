@@ -17,7 +17,7 @@ namespace velm {
 
 // Below this many elements (vector entries, matrix rows) a loop stays on
 // one thread: the team's start and barrier cost more than the work saves.
-inline constexpr std::int64_t parallel_min_elements = 50000;
+inline constexpr std::int64_t parallel_min_elements = 131072;
 
 // Blocks of a large reduction: divisible by the usual thread counts, so
 // that the threads get equal shares.

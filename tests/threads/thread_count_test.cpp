@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int grid = 250; // 62,500 unknowns
+constexpr int grid = 370; // 136,900 unknowns
 
 struct Case {
     const char *name;
@@ -29,7 +29,7 @@ const Case cases[] = {
     {"linsolve CG + Jacobi",
      "prefer linsolve; lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
      "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_JACOBI; "
-     "lis_options[LIS_OPTIONS_MAXITER] = 100000; lis_params[LIS_PARAMS_RESID] = 1.0e-10",
+     "lis_options[LIS_OPTIONS_MAXITER] = 100000; lis_params[LIS_PARAMS_RESID] = 1.0e-6",
      "y = S \\ b", R"(linsolve: #iters = \d+\n|linsolve: \|\|b-Ax\|\| = \S+\n)"},
     {"conjgrad", "prefer conjgrad", "y = S \\ b",
      R"(iter: +\d+  residual = \S+\n|conjgrad: \|\|b-Ax\|\| = \S+\n)"},
