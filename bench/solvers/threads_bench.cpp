@@ -103,9 +103,10 @@ public:
         return s;
     }
 
-    // The median time of `times` statements y = S * b.
+    // The median time of `times` statements y = S * b, rowsparse's product.
     double product(int times)
     {
+        exec("prefer rowsparse");
         std::vector<double> t;
         for (int k = 0; k < times; ++k) t.push_back(exec("y = S * b"));
         std::sort(t.begin(), t.end());
@@ -131,9 +132,14 @@ double streaming_rate(size_t n, int threads, int repeats)
         for (int t = 0; t < threads; ++t)
             team.emplace_back([&, t] {
                 const size_t begin = n * t / threads, end = n * (t + 1) / threads;
-                double s = 0;
-                for (size_t i = begin; i < end; ++i) s += a[i];
-                partial[size_t(t)] = s;
+                // Eight independent sums, so that the reads and not the
+                // additions' latency set the pace.
+                double s[8] = {};
+                size_t i = begin;
+                for (; i + 8 <= end; i += 8)
+                    for (int k = 0; k < 8; ++k) s[k] += a[i + size_t(k)];
+                for (; i < end; ++i) s[0] += a[i];
+                partial[size_t(t)] = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
             });
         for (std::thread &t : team) t.join();
         best = std::min(best, now() - t0);

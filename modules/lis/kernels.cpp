@@ -77,6 +77,18 @@ double update_norm2_loop(std::int64_t n, double a, const double *__restrict p,
     return s;
 }
 
+// Rows first .. last-1 of y := A*x.
+void csr_rows(const int *__restrict ptr, const int *__restrict col, const double *__restrict val,
+              const double *__restrict x, double *__restrict y, std::int64_t first,
+              std::int64_t last)
+{
+    for (std::int64_t i = first; i < last; ++i) {
+        double s = 0.0;
+        for (int k = ptr[i]; k < ptr[i + 1]; ++k) s += val[k] * x[col[k]];
+        y[i] = s;
+    }
+}
+
 } // namespace
 
 double dot(int n, const double *x, const double *y)
@@ -141,17 +153,10 @@ double update_norm2(int n, double a, const double *p, const double *q, double *x
     });
 }
 
-void csr_matvec(const csr_view &A, const double *__restrict x, double *__restrict y)
+void csr_matvec(const csr_view &A, const double *x, double *y)
 {
-    const int *__restrict ptr = A.ptr;
-    const int *__restrict col = A.col;
-    const double *__restrict val = A.val;
-    velm::for_ranges(A.n, [=](std::int64_t first, std::int64_t last) {
-        for (std::int64_t i = first; i < last; ++i) {
-            double s = 0.0;
-            for (int k = ptr[i]; k < ptr[i + 1]; ++k) s += val[k] * x[col[k]];
-            y[i] = s;
-        }
+    velm::for_ranges(A.n, [&](std::int64_t first, std::int64_t last) {
+        csr_rows(A.ptr, A.col, A.val, x, y, first, last);
     });
 }
 

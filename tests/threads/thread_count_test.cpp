@@ -42,7 +42,7 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
-// A server with `threads` compute threads holding the Poisson matrix S and
+// A server with `threads` compute threads holding a 5-point matrix S and
 // a right-hand side b with no symmetry.
 struct Side {
     explicit Side(const char *threads)
@@ -53,7 +53,11 @@ struct Side {
         if (!server->started()) return;
         conn = std::make_unique<velmtest::Connection>(server->port());
         const int crs_id = crstest::crs_format_id(conn->handshake());
-        const velmbench::poisson_crs P = velmbench::poisson_2d(grid);
+        velmbench::poisson_crs P = velmbench::poisson_2d(grid);
+        // A heavier diagonal: the solvers converge in a few dozen iterations,
+        // which keeps the sanitizer build quick.
+        for (double &v : P.values)
+            if (v == 4.0) v = 5.0;
         crstest::Crs S;
         S.rows = S.cols = grid * grid;
         S.row_ptr = P.row_ptr;
@@ -71,7 +75,7 @@ struct Side {
     {
         const size_t before = server->out().size();
         EXPECT_EQ(conn->exec(text), "200 OK\n") << text;
-        conn->request("V1\n"); // answered once the statements have run
+        EXPECT_NE(conn->request("V1\n"), "") << "no answer after " << text; // once it has run
         return server->out().substr(before);
     }
 
