@@ -16,7 +16,9 @@
 namespace velm {
 
 // Below this many elements (vector entries, matrix rows) a loop stays on
-// one thread: the team's start and barrier cost more than the work saves.
+// one thread. Waking the team and waiting for its slowest member costs a
+// few microseconds on a quiet machine (even 20000 elements gain there) but
+// far more on a busy one, where smaller operands then lose.
 inline constexpr std::int64_t parallel_min_elements = 131072;
 
 // Blocks of a large reduction: divisible by the usual thread counts, so
