@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/names.h"
 #include "core/frontend.h"
@@ -19,6 +20,11 @@ int main()
     sigaction(SIGINT, &on_interrupt, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // The modules' OpenMP workers sleep between parallel loops unless the
+    // user says otherwise: spinning workers hold the cores that the rest of
+    // their team waits for when the machine is busy. Set before the first
+    // module loads the OpenMP runtime, which reads it once.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     printf("single thread\n");
     printf("compute threads: %d\n", velm::compute_threads());
     var_init();

@@ -6,6 +6,7 @@
 
 #include "linsolve_entries.h"
 #include "lis_borrowed.h"
+#include "parallel_loops.h"
 #include "velm/diag.h"
 
 namespace linsolve {
@@ -138,11 +139,11 @@ velm_object *solve_1(int type, velm_object *A, velm_object *B)
         double *out = elements(X);
         for (int32_t j = 0; j < columns(B); ++j) {
             const int64_t at = (int64_t)j * n;
-            if (n > 0) std::memcpy(b.values(), in + at, sizeof(double) * n);
+            velm::copy_doubles(n, in + at, b.values());
             lis_vector_set_all(0.0, x.get());
             lis_solve(M.get(), b.get(), x.get(), s.params.data(), s.options.data(), status);
             ret = status_int(status[LIS_STATUS_RET - 1]);
-            if (n > 0) std::memcpy(out + at, x.values(), sizeof(double) * n);
+            velm::copy_doubles(n, x.values(), out + at);
             if (ret != LIS_SUCCESS) break;
         }
         store_status(status);

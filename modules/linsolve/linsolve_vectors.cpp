@@ -8,6 +8,7 @@
 
 #include "linsolve_entries.h"
 #include "lis_borrowed.h"
+#include "parallel_loops.h"
 #include "velm/diag.h"
 
 namespace linsolve {
@@ -37,14 +38,12 @@ double *values_of(velm_object *v)
 
 void load(work_vector &w, velm_object *v)
 {
-    if (v->u.vector.length > 0)
-        std::memcpy(w.values(), values_of(v), sizeof(double) * v->u.vector.length);
+    velm::copy_doubles(v->u.vector.length, values_of(v), w.values());
 }
 
 void store(velm_object *v, const work_vector &w)
 {
-    if (v->u.vector.length > 0)
-        std::memcpy(values_of(v), w.values(), sizeof(double) * v->u.vector.length);
+    velm::copy_doubles(v->u.vector.length, w.values(), values_of(v));
 }
 
 // v := s v, as second := s first + 0; a new work vector already holds
@@ -87,15 +86,17 @@ int matvec(const char *name, int type, int argc, module_arg *argv)
 template <class T> void split_parts(const velm_object *v, double *re, double *im)
 {
     const T *in = static_cast<const T *>(v->u.vector.data);
-    for (int32_t k = 0; k < v->u.vector.length; ++k) {
-        if constexpr (std::is_same_v<T, std::complex<float>> ||
-                      std::is_same_v<T, std::complex<double>>) {
-            re[k] = (double)in[k].real();
-            im[k] = (double)in[k].imag();
-        } else {
-            re[k] = (double)in[k];
+    velm::for_ranges(v->u.vector.length, [=](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            if constexpr (std::is_same_v<T, std::complex<float>> ||
+                          std::is_same_v<T, std::complex<double>>) {
+                re[k] = (double)in[k].real();
+                im[k] = (double)in[k].imag();
+            } else {
+                re[k] = (double)in[k];
+            }
         }
-    }
+    });
 }
 
 // The Euclidean norm of any vector; false for an unknown precision.

@@ -10,23 +10,19 @@
 #include <cstdio>
 
 #include "ovi_kit.h"
+#include "parallel_loops.h"
 
 namespace {
 
-// q := A p and the sum of p[i] q[i], in one pass for compressed rows.
-double product_and_dot(const ovi_matrix *A, const double *p, double *q)
+// Rows first .. last-1 of q := A p for compressed rows, and their sum of
+// p[i] q[i].
+double rows_product_and_dot(const int *__restrict ptr, const int *__restrict col,
+                            const double *__restrict val, const double *__restrict p,
+                            double *__restrict q, std::int64_t first, std::int64_t last)
 {
-    const int n = A->n;
-    if (A->format != OVI_CRS) {
-        ovi_matvec(1.0, A, p, 0.0, q);
-        return ovi_dot(n, p, q);
-    }
-    const int *__restrict ptr = A->ptr;
-    const int *__restrict col = A->index;
-    const double *__restrict val = A->values;
     double dot = 0.0;
-    int begin = n > 0 ? ptr[0] : 0;
-    for (int i = 0; i < n; ++i) {
+    int begin = first < last ? ptr[first] : 0;
+    for (std::int64_t i = first; i < last; ++i) {
         const int end = ptr[i + 1];
         double sum = 0.0;
         for (int k = begin; k < end; ++k) sum += val[k] * p[col[k]];
@@ -37,17 +33,39 @@ double product_and_dot(const ovi_matrix *A, const double *p, double *q)
     return dot;
 }
 
-// x := alpha p + x and r := -alpha q + r; returns the sum of r[i] r[i].
-double update(int n, double alpha, const double *__restrict p, const double *__restrict q,
-              double *__restrict x, double *__restrict r)
+// q := A p and the sum of p[i] q[i], in one pass for compressed rows.
+double product_and_dot(const ovi_matrix *A, const double *p, double *q)
+{
+    const int n = A->n;
+    if (A->format != OVI_CRS) {
+        ovi_matvec(1.0, A, p, 0.0, q);
+        return ovi_dot(n, p, q);
+    }
+    return velm::blocked_sum(n, [=](std::int64_t first, std::int64_t last) {
+        return rows_product_and_dot(A->ptr, A->index, A->values, p, q, first, last);
+    });
+}
+
+// Elements first .. last-1 of x := alpha p + x and r := -alpha q + r;
+// returns their sum of r[i] r[i].
+double update_range(double alpha, const double *__restrict p, const double *__restrict q,
+                    double *__restrict x, double *__restrict r, std::int64_t first,
+                    std::int64_t last)
 {
     double rr = 0.0;
-    for (int i = 0; i < n; ++i) {
+    for (std::int64_t i = first; i < last; ++i) {
         x[i] = alpha * p[i] + x[i];
         r[i] = -alpha * q[i] + r[i];
         rr += r[i] * r[i];
     }
     return rr;
+}
+
+double update(int n, double alpha, const double *p, const double *q, double *x, double *r)
+{
+    return velm::blocked_sum(n, [=](std::int64_t first, std::int64_t last) {
+        return update_range(alpha, p, q, x, r, first, last);
+    });
 }
 
 } // namespace

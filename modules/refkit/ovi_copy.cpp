@@ -1,10 +1,20 @@
 // Vector copies: contiguous, and strided in the manner of the reference
 // BLAS copy (negative strides walk the vector from its far end).
 #include "ovi_kit.h"
+#include "parallel_loops.h"
+
+namespace {
+
+void copy_range(int n, const double *x, double *y)
+{
+    for (int i = 0; i < n; ++i) y[i] = x[i];
+}
+
+} // namespace
 
 extern "C" int ovi_copy(int n, const double *x, double *y)
 {
-    for (int i = 0; i < n; ++i) y[i] = x[i];
+    velm::for_ranges(n, [=](std::int64_t b, std::int64_t e) { copy_range(int(e - b), x + b, y + b); });
     return 0;
 }
 

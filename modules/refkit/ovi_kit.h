@@ -56,7 +56,8 @@ void ovi_xpay(int n, const double *x, double a, double *y);                   /*
 void ovi_axpyz(int n, double a, const double *x, const double *y, double *z); /* z := a*x + y */
 void ovi_scal(int n, double a, double *x);                                    /* x := a*x */
 void ovi_setv(int n, double v, double *x);                                    /* x := v */
-double ovi_dot(int n, const double *x, const double *y); /* summed from element 0 upwards */
+double ovi_dot(int n, const double *x, const double *y); /* summed from element 0 upwards,
+                                                            a large vector block by block */
 double ovi_nrm2(int n, const double *x);                 /* scaled, cannot overflow */
 int ovi_copy(int n, const double *x, double *y);         /* y := x; returns 0 */
 int ovi_copy_(int n, const double *x, int incx, double *y, int incy); /* strided; returns 0 */

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "ovi_kit.h"
+#include "parallel_loops.h"
 
 namespace {
 
@@ -168,29 +169,50 @@ extern "C" void ovi_matvec_dns(double alpha, const ovi_matrix *A, const double *
     }
 }
 
+namespace {
+
+// Rows first .. last-1 of y := A*x, the solvers' case.
+void crs_rows(const int *ptr, const int *col, const double *val, const double *x, double *y,
+              index_t first, index_t last)
+{
+    index_t begin = first < last ? ptr[first] : 0;
+    for (index_t i = first; i < last; ++i) {
+        const index_t end = ptr[i + 1];
+        double sum = 0.0;
+        for (index_t k = begin; k < end; ++k) sum += val[k] * x[col[k]];
+        y[i] = sum;
+        begin = end;
+    }
+}
+
+// Rows first .. last-1 of y := alpha*A*x + beta*y.
+void crs_rows_scaled(double alpha, const int *ptr, const int *col, const double *val,
+                     const double *x, double beta, double *y, index_t first, index_t last)
+{
+    for (index_t i = first; i < last; ++i) {
+        double sum = scaled_start(beta, y[i]);
+        for (index_t k = ptr[i]; k < ptr[i + 1]; ++k) sum += alpha * val[k] * x[col[k]];
+        y[i] = sum;
+    }
+}
+
+} // namespace
+
 extern "C" void ovi_matvec_crs(double alpha, const ovi_matrix *A, const double *x, double beta,
                                double *y)
 {
     const int *ptr = A->ptr;
     const int *col = A->index;
     const double *val = A->values;
-    const index_t n = A->n;
-    if (alpha == 1.0 && beta == 0.0) { // the solvers' case: q := A*p
-        index_t begin = n > 0 ? ptr[0] : 0;
-        for (index_t i = 0; i < n; ++i) {
-            const index_t end = ptr[i + 1];
-            double sum = 0.0;
-            for (index_t k = begin; k < end; ++k) sum += val[k] * x[col[k]];
-            y[i] = sum;
-            begin = end;
-        }
-        return;
-    }
-    for (index_t i = 0; i < n; ++i) {
-        double sum = scaled_start(beta, y[i]);
-        for (index_t k = ptr[i]; k < ptr[i + 1]; ++k) sum += alpha * val[k] * x[col[k]];
-        y[i] = sum;
-    }
+    const index_t n = std::max(A->n, 0);
+    if (alpha == 1.0 && beta == 0.0) // the solvers' case: q := A*p
+        velm::for_ranges(n, [=](index_t first, index_t last) {
+            crs_rows(ptr, col, val, x, y, first, last);
+        });
+    else
+        velm::for_ranges(n, [=](index_t first, index_t last) {
+            crs_rows_scaled(alpha, ptr, col, val, x, beta, y, first, last);
+        });
 }
 
 #define OVI_GENERIC_MEMBERS(fmt)                                                                   \

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "jagdiag_internal.h"
+#include "parallel_loops.h"
 #include "velm/crs_record.h"
 #include "velm_elements/element_arith.h"
 #include "velm_elements/element_types.h"
@@ -131,17 +132,22 @@ inline void accumulate_first(int k, Out out, const T *const *v, const int32_t *c
 // is tested for the end of its row. t is indexed by position relative to
 // the block; the finished sums scatter through perm. A block that at most
 // eight diagonals reach needs no partial sums: each stretch stores its
-// sums in y directly.
-template <class T> void product(const jds_storage *record, const T *x, T *y)
+// sums in y directly. The blocks from number `from` to `to`-1 (from
+// record->blocks[0] on); a block's sums do not depend on which blocks run
+// with it.
+constexpr int64_t block = 512;
+
+template <class T>
+void product_blocks(const jds_storage *record, const T *x, T *y, int64_t from, int64_t to)
 {
-    constexpr int64_t block = 512;
     constexpr int group = 8;
     const T *values = static_cast<const T *>(record->values);
     const int32_t *jd = record->jd_ptr;
-    const int64_t first = record->blocks[0], end = record->blocks[1];
+    const int64_t first = record->blocks[0];
+    const int64_t end = std::min<int64_t>(record->blocks[1], first + to * block);
     T t[block];
     int32_t active = record->ndiag; // diagonals that reach the block
-    for (int64_t b0 = first; b0 < end; b0 += block) {
+    for (int64_t b0 = first + from * block; b0 < end; b0 += block) {
         const int64_t b1 = std::min(end, b0 + block), n = b1 - b0;
         const int32_t *perm = record->perm + b0;
         while (active > 0 && first + (jd[active] - jd[active - 1]) <= b0) --active;
@@ -180,6 +186,15 @@ template <class T> void product(const jds_storage *record, const T *x, T *y)
         else
             for (int64_t p = 0; p < n; ++p) y[perm[p]] = t[p];
     }
+}
+
+template <class T> void product(const jds_storage *record, const T *x, T *y)
+{
+    const int64_t positions = std::max<int64_t>(0, record->blocks[1] - record->blocks[0]);
+    const int64_t blocks = (positions + block - 1) / block;
+    // Large by its positions, split over the threads by whole blocks.
+    velm::for_ranges(blocks, velm::threads_for(positions),
+                     [=](int64_t from, int64_t to) { product_blocks(record, x, y, from, to); });
 }
 
 } // namespace

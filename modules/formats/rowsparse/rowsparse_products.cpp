@@ -5,27 +5,40 @@
 #include <cstring>
 #include <vector>
 
+#include "parallel_loops.h"
 #include "rowsparse_op.h"
 
 using namespace rowsparse;
 
 namespace {
 
-template <class T> void matrix_vector(const velm_object *A, const T *__restrict x, T *__restrict y)
+// Rows first .. last-1 of y := A x.
+template <class T>
+void rows_times_vector(const int32_t *__restrict ptr, const int32_t *__restrict col,
+                       const T *__restrict val, const T *__restrict x, T *__restrict y,
+                       int64_t first, int64_t last)
 {
-    const crs_record *record = record_of(A);
-    const int32_t *__restrict ptr = record->row_ptr;
-    const int32_t *__restrict col = record->col_idx;
-    const T *__restrict val = values_of<T>(record);
-    const int32_t rows = rows_of(A);
-    int32_t begin = ptr[0];
-    for (int32_t i = 0; i < rows; ++i) {
+    int32_t begin = ptr[first];
+    for (int64_t i = first; i < last; ++i) {
         const int32_t end = ptr[i + 1];
         T sum{};
         for (int32_t k = begin; k < end; ++k) sum = plus(sum, times(val[k], x[col[k]]));
         y[i] = sum;
         begin = end;
     }
+}
+
+// Each row's sum is taken in one order whatever the rows' split over the
+// threads.
+template <class T> void matrix_vector(const velm_object *A, const T *x, T *y)
+{
+    const crs_record *record = record_of(A);
+    const int32_t *ptr = record->row_ptr;
+    const int32_t *col = record->col_idx;
+    const T *val = values_of<T>(record);
+    velm::for_ranges(rows_of(A), [=](int64_t first, int64_t last) {
+        rows_times_vector(ptr, col, val, x, y, first, last);
+    });
 }
 
 template <class T> void vector_matrix(const velm_object *A, const T *x, T *y)
