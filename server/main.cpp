@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/names.h"
+#include "compute_threads.h"
 #include "core/frontend.h"
 #include "core/log.h"
+#include "core/names.h"
 #include "core/registry.h"
 #include "core/var.h"
 #include "core/vector_cache.h"
-#include "compute_threads.h"
+#include "velm/diag.h"
 
 int main()
 {
@@ -30,7 +31,7 @@ int main()
     var_init();
     vector_cache_init();
     init_module_stack();
-    if (velm_log_init() < 0) fprintf(stderr, "Error: cannot open log file (ignored)\n");
+    if (velm_log_init() < 0) velm::error("cannot open log file (ignored)");
     if (register_modules() < 0) velm::error("some of the modules may not have been loaded\n");
     fflush(stdout);
     return frontend();

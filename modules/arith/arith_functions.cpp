@@ -13,7 +13,7 @@ int arith_sqrt(int argc, module_arg *argv)
     velm_object *a = argv[0].object;
     trace("arith_sqrt", a);
     if (argc != 1 || a->kind != VELM_KIND_SCALAR) {
-        report("sqrt: a scalar expected");
+        velm::report_from(module_name, "sqrt: a scalar expected");
         return -1;
     }
     velm_object *r = nullptr;
@@ -32,10 +32,10 @@ int arith_sqrt(int argc, module_arg *argv)
     }
     case VELM_PREC_INT: r = velm_object_new_double(std::sqrt((double)a->u.scalar.i)); break;
     case VELM_PREC_LONG: r = velm_object_new_double(std::sqrt((double)a->u.scalar.l)); break;
-    default: report("sqrt: unknown precision %d", a->precision); return -1;
+    default: velm::report_from(module_name, "sqrt: unknown precision %d", a->precision); return -1;
     }
     if (!r) {
-        report("out of memory");
+        velm::report_from(module_name, "out of memory");
         return -1;
     }
     argv[1].object = r;
@@ -48,12 +48,12 @@ int arith_length(int argc, module_arg *argv)
     velm_object *a = argv[0].object;
     trace("arith_length", a);
     if (argc != 1 || !is_vector(a)) {
-        report("length: a vector expected");
+        velm::report_from(module_name, "length: a vector expected");
         return -1;
     }
     velm_object *r = velm_object_new_int(a->u.vector.length);
     if (!r) {
-        report("out of memory");
+        velm::report_from(module_name, "out of memory");
         return -1;
     }
     argv[1].object = r;

@@ -1,6 +1,5 @@
 #include "arith_support.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,14 +9,6 @@
 namespace arith {
 
 using velm::address;
-
-void report(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    velm::vreport_from(module_name, format, args);
-    va_end(args);
-}
 
 void trace(const char *name, const velm_object *a)
 {
@@ -81,7 +72,7 @@ velm_object *new_vector(int kind, int precision, int32_t length)
     velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(precision, length)
                                                   : velm_object_new_column_vector(precision, length);
     if (v && length > 0 && !v->u.vector.data) {
-        report("vector without elements");
+        velm::report_from(module_name, "vector without elements");
         velm_object_free(v);
         return nullptr;
     }
@@ -92,7 +83,7 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
 {
     int id = dense_format_id();
     if (id < 0) {
-        report("the dense format is not registered");
+        velm::report_from(module_name, "the dense format is not registered");
         return nullptr;
     }
     // The memory policy refuses the elements, with its message, when they
@@ -102,10 +93,16 @@ velm_object *new_dense(int precision, int32_t rows, int32_t cols)
     case velm_dense::alloc_status::ok:
     case velm_dense::alloc_status::refused: break;
     case velm_dense::alloc_status::invalid_shape:
-    case velm_dense::alloc_status::unknown_precision: report("invalid dense matrix"); break;
-    case velm_dense::alloc_status::too_large: report("matrix too large"); break;
+    case velm_dense::alloc_status::unknown_precision:
+        velm::report_from(module_name, "invalid dense matrix");
+        break;
+    case velm_dense::alloc_status::too_large:
+        velm::report_from(module_name, "matrix too large");
+        break;
     case velm_dense::alloc_status::out_of_memory:
-    case velm_dense::alloc_status::no_object: report("out of memory"); break;
+    case velm_dense::alloc_status::no_object:
+        velm::report_from(module_name, "out of memory");
+        break;
     }
     return m.object;
 }
@@ -114,7 +111,7 @@ velm_object *new_cubic(int precision, int32_t d0, int32_t d1, int32_t d2)
 {
     velm_object *c = velm_object_new_cubic_array(precision, d0, d1, d2);
     if (c && (int64_t)d0 * d1 * d2 > 0 && !c->u.cubic.data) {
-        report("cubic array without elements");
+        velm::report_from(module_name, "cubic array without elements");
         velm_object_free(c);
         return nullptr;
     }
@@ -133,7 +130,7 @@ velm_object *new_like(const velm_object *model)
     case VELM_KIND_CUBIC_ARRAY:
         return new_cubic(model->precision, model->u.cubic.d0, model->u.cubic.d1,
                          model->u.cubic.d2);
-    default: report("unexpected kind %d", model->kind); return nullptr;
+    default: velm::report_from(module_name, "unexpected kind %d", model->kind); return nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "velm/diag.h"
 #include "velm/velm.h"
 #include "velm_elements/element_arith.h"
 
@@ -13,9 +14,6 @@ using namespace velm_elements;
 
 // The name of the module the kit is linked into; each module defines it.
 extern const char *const module_name;
-
-// "<module name>: <message>\n" on standard error.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // "<name>(0x<a>)\n" or "<name>(0x<a>, 0x<b>)\n" on standard output.
 void trace(const char *name, const velm_object *a);
@@ -59,7 +57,7 @@ template <class F> int for_precision(int precision, F &&fn)
 {
     int rc = with_element_type(precision, -2, fn);
     if (rc == -2) {
-        report("unknown precision %d", precision);
+        velm::report_from(module_name, "unknown precision %d", precision);
         return -1;
     }
     return rc;
@@ -78,7 +76,7 @@ int combine_elements(const char *name, const velm_object *a, const velm_object *
         T *out = static_cast<T *>(elements_of(r));
         for (int64_t k = 0, n = element_count_of(a); k < n; ++k)
             if (!op(x[k], y[k], &out[k])) {
-                report("%s: division by zero", name);
+                velm::report_from(module_name, "%s: division by zero", name);
                 return -1;
             }
         return 0;

@@ -14,7 +14,7 @@ template <class Op> int scalar_binary(const char *name, int argc, module_arg *ar
     trace(name, a, b);
     if (argc != 2 || a->kind != VELM_KIND_SCALAR || b->kind != VELM_KIND_SCALAR ||
         a->precision != b->precision) {
-        report("%s: two scalars of one precision expected", name);
+        velm::report_from(module_name, "%s: two scalars of one precision expected", name);
         return -1;
     }
     velm_object *result = new_scalar(a->precision);
@@ -23,8 +23,9 @@ template <class Op> int scalar_binary(const char *name, int argc, module_arg *ar
         using T = typename decltype(tag)::type;
         T value{};
         int status = op(load<T>(&a->u.scalar), load<T>(&b->u.scalar), &value);
-        if (status == by_zero) report("%s: division by zero", name);
-        if (status == not_integer) report("%s: operands must be integers", name);
+        if (status == by_zero) velm::report_from(module_name, "%s: division by zero", name);
+        if (status == not_integer)
+            velm::report_from(module_name, "%s: operands must be integers", name);
         if (status != done) return -1;
         store<T>(&result->u.scalar, value);
         return 0;

@@ -21,7 +21,7 @@ int scale(const char *name, int argc, module_arg *argv, int scalar_slot)
     velm_object *a = scalar_slot == 0 ? right : left;
     if (argc != 2 || s->kind != VELM_KIND_SCALAR || !scalable(a)) return -1;
     if (s->precision != a->precision) {
-        report("%s: precision mismatch", name);
+        velm::report_from(module_name, "%s: precision mismatch", name);
         return -1;
     }
     velm_object *r = new_like(a);

@@ -87,7 +87,7 @@ template <class T> int rcond_of(const velm_object *a, module_arg *result)
     work_array<T> copy =
         has_format(a, VELM_DENSE_FORMAT_NAME) ? dense_copy<T>(a, &anorm) : crs_copy<T>(a, &anorm);
     if (!copy) {
-        velm::report("densekit: rcond: out of memory (%s)", copy_name<T>());
+        velm::print_raw("densekit: rcond: out of memory (%s)", copy_name<T>());
         return -1;
     }
     printf("densekit: rcond: anorm = %e\n", (double)anorm);
@@ -96,7 +96,7 @@ template <class T> int rcond_of(const velm_object *a, module_arg *result)
     {
         work_array<int32_t> pivots = allocate_work<int32_t>(n, "densekit: rcond pivots");
         if (!pivots) {
-            velm::report("densekit: rcond: out of memory (ipiv)");
+            velm::print_raw("densekit: rcond: out of memory (ipiv)");
             return -1;
         }
         lapack<T>::getrf(n, copy.get(), pivots.get(), &info);
@@ -133,20 +133,20 @@ int densekit_func_rcond(int argc, module_arg *argv)
     printf("densekit_func_rcond(0x%lx)\n", address(a));
     if (!a || a->kind != VELM_KIND_MATRIX) return -1;
     if (!has_format(a, VELM_DENSE_FORMAT_NAME) && !has_format(a, VELM_CRS_FORMAT_NAME)) {
-        velm::report("densekit: rcond: neigher in dense nor in CRS\n");
+        velm::report_from("densekit", "rcond: neigher in dense nor in CRS");
         return -1;
     }
     if (a->u.matrix.rows != a->u.matrix.cols) {
-        velm::report("densekit: rcond: not a square matrix\n");
+        velm::report_from("densekit", "rcond: not a square matrix");
         return -1;
     }
     if (a->precision == VELM_PREC_INT || a->precision == VELM_PREC_LONG) {
-        velm::report("densekit: rcond: integer matrix is not supported\n");
+        velm::report_from("densekit", "rcond: integer matrix is not supported");
         return -1;
     }
     // LAPACK refuses leading dimensions below 1.
     if (a->u.matrix.rows == 0) {
-        velm::report("densekit: rcond: empty matrix\n");
+        velm::report_from("densekit", "rcond: empty matrix");
         return -1;
     }
     return with_lapack_type(a->precision, -1, [&](auto tag) {

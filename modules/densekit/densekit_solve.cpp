@@ -33,13 +33,13 @@ template <class T> velm_object *crs_work_copy(const velm_object *a)
     const format_proc_table *table = velm_find_format_proc_table(dense_id);
     if (dense_id < 0 || !table) return nullptr;
     if (!table->proc_new) {
-        velm::report("densekit: proc_new() not defined");
+        velm::print_raw("densekit: proc_new() not defined");
         return nullptr;
     }
     object_ptr w(velm_object_new_matrix(a->precision, dense_id, n, n));
     if (!w) return nullptr;
     if (table->proc_new(w.get()) < 0) {
-        velm::report("densekit: proc_new() failed");
+        velm::print_raw("densekit: proc_new() failed");
         return nullptr;
     }
     const auto *crs = static_cast<const crs_record *>(a->u.matrix.storage);
@@ -58,7 +58,7 @@ template <class T> int lu_solve(const velm_object *a, velm_object *b)
     if (!w) return -1;
     work_array<int32_t> pivots = allocate_work<int32_t>(n, "densekit: pivots");
     if (!pivots) {
-        velm::report("densekit: out of memory (ipiv)");
+        velm::print_raw("densekit: out of memory (ipiv)");
         return -1;
     }
     T *lu = static_cast<T *>(dense_values(w.get()));
@@ -73,7 +73,7 @@ template <class T> int lu_solve(const velm_object *a, velm_object *b)
 bool dense_copy_fits(int32_t n, const char *who)
 {
     if ((int64_t)n * n <= INT32_MAX) return true;
-    velm::report("%s: %d x %d compressed-row matrix too large for a dense work copy\n", who, n, n);
+    velm::report_from(who, "%d x %d compressed-row matrix too large for a dense work copy", n, n);
     return false;
 }
 
@@ -83,19 +83,19 @@ int solve_1(velm_object *a, velm_object *b)
     // The procedure passes its arguments as they are: neither kinds nor
     // precisions are unified on that path.
     if (!a || a->kind != VELM_KIND_MATRIX || !is_vector(b)) {
-        velm::report("densekit: solve: a matrix and a vector expected\n");
+        velm::report_from("densekit", "solve: a matrix and a vector expected");
         return -1;
     }
     if (a->precision != b->precision) {
-        velm::report("densekit: solve: matrix and vector of different precisions\n");
+        velm::report_from("densekit", "solve: matrix and vector of different precisions");
         return -1;
     }
     if (a->u.matrix.rows != a->u.matrix.cols) {
-        velm::report("densekit: not a square matrix\n");
+        velm::report_from("densekit", "not a square matrix");
         return -1;
     }
     if (a->u.matrix.rows != b->u.vector.length) {
-        velm::report("densekit: matrix-vector size mismatch\n");
+        velm::report_from("densekit", "matrix-vector size mismatch");
         return -1;
     }
     if (!has_format(a, VELM_DENSE_FORMAT_NAME) && !has_format(a, VELM_CRS_FORMAT_NAME)) return -1;

@@ -99,19 +99,19 @@ template <class T> int svd_of(const velm_object *a, module_arg *argv)
 
     work_array<T> copy = work_copy<T>(a);
     if (!copy) {
-        velm::report("densekit: svd: out of memory (a)");
+        velm::print_raw("densekit: svd: out of memory (a)");
         return -1;
     }
     work_array<R> sv = allocate_work<R>(small, "densekit: svd singular values");
     if (!sv) {
-        velm::report("densekit: svd: out of memory (sv)");
+        velm::print_raw("densekit: svd: out of memory (sv)");
         return -1;
     }
     work_array<R> rwork;
     if constexpr (complex) {
         rwork = allocate_work<R>(5 * small, "densekit: svd rwork");
         if (!rwork) {
-            velm::report("densekit: svd: out of memory (rwork)");
+            velm::print_raw("densekit: svd: out of memory (rwork)");
             return -1;
         }
     }
@@ -128,7 +128,7 @@ template <class T> int svd_of(const velm_object *a, module_arg *argv)
     work_array<T> work = lwork <= INT32_MAX ? allocate_work<T>(lwork, "densekit: svd workspace")
                                             : nullptr;
     if (!work) {
-        velm::report("densekit: svd: out of memory (work)");
+        velm::print_raw("densekit: svd: out of memory (work)");
         return -1;
     }
     lapack<T>::gesvd(m, n, copy.get(), sv.get(), u_values, v_values, work.get(), (int32_t)lwork,
@@ -159,12 +159,12 @@ int densekit_proc_svd(int argc, module_arg *argv)
     printf("densekit_proc_svd(0x%lx, U, S, V)\n", address(a));
     if (!a || a->kind != VELM_KIND_MATRIX) return -1;
     if (!has_format(a, VELM_DENSE_FORMAT_NAME)) {
-        velm::report("densekit: svd: not a dense matrix\n");
+        velm::report_from("densekit", "svd: not a dense matrix");
         return -1;
     }
     // LAPACK refuses leading dimensions below 1.
     if (a->u.matrix.rows == 0 || a->u.matrix.cols == 0) {
-        velm::report("densekit: svd: empty matrix\n");
+        velm::report_from("densekit", "svd: empty matrix");
         return -1;
     }
     const int precision = computing_precision(a->precision);

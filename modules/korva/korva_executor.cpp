@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "korva_internal.h"
+#include "velm/diag.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex 
         scratch = work == nullptr ? nullptr : korva_place_scratch(work, in, out);
     }
     if (scratch == nullptr) {
-        std::fprintf(stderr, "korva: out of memory (work buffer)\n");
+        velm::report_from("korva", "out of memory (work buffer)");
         return;
     }
     if (plan->npass % 2 == 1) {
@@ -295,7 +296,7 @@ void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
         scratch = work == nullptr ? nullptr : korva_place_scratch(work, data, data);
     }
     if (scratch == nullptr) {
-        std::fprintf(stderr, "korva: out of memory (work buffer)\n");
+        velm::report_from("korva", "out of memory (work buffer)");
         return;
     }
     if (plan->npass % 2 == 1) {

@@ -4,6 +4,7 @@
 
 #include "korva.h"
 #include "korva_module.h"
+#include "velm/diag.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ int transform(int argc, module_arg *argv, VectorPlanCache &cache, int sign)
     velm_object *x = argv[0].object;
     std::printf("fft1d(0x%lx)\n", reinterpret_cast<unsigned long>(x));
     if (x->kind != VELM_KIND_COLUMN_VECTOR && x->kind != VELM_KIND_ROW_VECTOR) {
-        std::fprintf(stderr, "korva: not a vector\n");
+        velm::report_from("korva", "not a vector");
         return -1;
     }
     if (x->precision != VELM_PREC_DOUBLE_COMPLEX) {
-        std::fprintf(stderr, "korva: only double complex is supported\n");
+        velm::report_from("korva", "only double complex is supported");
         return -1;
     }
     velm_object *y = velm_object_duplicate(x, 0);

@@ -5,6 +5,7 @@
 
 #include "korva.h"
 #include "korva_module.h"
+#include "velm/diag.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ int transform(int argc, module_arg *argv, MatrixPlanCache &cache, int sign, cons
     velm_object *a = argv[0].object;
     std::printf(trace, reinterpret_cast<unsigned long>(a));
     if (a->kind != VELM_KIND_MATRIX || a->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME)) {
-        std::fprintf(stderr, "korva: not a dense matrix\n");
+        velm::report_from("korva", "not a dense matrix");
         return -1;
     }
     if (a->precision != VELM_PREC_DOUBLE_COMPLEX) {
-        std::fprintf(stderr, "korva: only double complex is supported\n");
+        velm::report_from("korva", "only double complex is supported");
         return -1;
     }
     velm_object *b = velm_object_duplicate(a, 0);

@@ -33,22 +33,22 @@ int linsolve_get_residual_history(int argc, module_arg *argv)
     if (argc != 0) return -1;
     const int output = current_settings().option(LIS_OPTIONS_OUTPUT);
     if (output != LIS_PRINT_MEM && output != LIS_PRINT_ALL) {
-        velm::report("linsolve: residual history not available\n");
+        velm::report_from("linsolve", "residual history not available");
         return -1;
     }
     const velm_object *status = var_get("lis_status");
     if (!status) {
-        velm::report("linsolve: lis_status not found\n");
+        velm::report_from("linsolve", "lis_status not found");
         return -1;
     }
     if (status->kind != VELM_KIND_COLUMN_VECTOR || status->precision != VELM_PREC_DOUBLE ||
         status->u.vector.length != LIS_STATUS_LEN) {
-        velm::report("linsolve: broken lis_status\n");
+        velm::report_from("linsolve", "broken lis_status");
         return -1;
     }
     const int64_t length = history_length(static_cast<const double *>(status->u.vector.data));
     if (length <= 0) {
-        velm::report("linsolve: no residual history available\n");
+        velm::report_from("linsolve", "no residual history available");
         return -1;
     }
     const int32_t n = static_cast<int32_t>(length); // at most INT32_MAX iterations

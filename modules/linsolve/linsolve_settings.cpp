@@ -49,9 +49,9 @@ void initialise_settings()
 void load_options(settings &s)
 {
     if (!load("lis_options", VELM_PREC_INT, s.options))
-        velm::report("linsolve: broken lis_options (ignored)\n");
+        velm::report_from("linsolve", "broken lis_options (ignored)");
     if (!load("lis_params", VELM_PREC_DOUBLE, s.params))
-        velm::report("linsolve: broken lis_params (ignored)\n");
+        velm::report_from("linsolve", "broken lis_params (ignored)");
 }
 
 settings current_settings()

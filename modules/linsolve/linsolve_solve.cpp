@@ -40,15 +40,15 @@ bool sizes_fit(const velm_object *A, const velm_object *B)
 {
     const int32_t n = A->u.matrix.rows;
     if (A->u.matrix.cols != n) {
-        velm::report("linsolve: not a square matrix\n");
+        velm::report_from("linsolve", "not a square matrix");
         return false;
     }
     if (B->kind == VELM_KIND_MATRIX && B->u.matrix.rows != n) {
-        velm::report("linsolve: matrix-matrix size mismatch\n");
+        velm::report_from("linsolve", "matrix-matrix size mismatch");
         return false;
     }
     if (B->kind != VELM_KIND_MATRIX && B->u.vector.length != n) {
-        velm::report("linsolve: matrix-vector size mismatch\n");
+        velm::report_from("linsolve", "matrix-vector size mismatch");
         return false;
     }
     return true;
@@ -65,7 +65,7 @@ void store_status(const status_array &status)
     }
     if (v->kind != VELM_KIND_COLUMN_VECTOR || v->precision != VELM_PREC_DOUBLE ||
         v->u.vector.length != LIS_STATUS_LEN) {
-        velm::report("linsolve: broken lis_status (ignored)\n");
+        velm::report_from("linsolve", "broken lis_status (ignored)");
         return;
     }
     std::memcpy(v->u.vector.data, status, sizeof(status_array));
@@ -74,12 +74,12 @@ void store_status(const status_array &status)
 void report_failure(int ret, const settings &s)
 {
     switch (ret) {
-    case LIS_ILL_OPTION: velm::report("linsolve: illegal LIS_OPTIONS\n"); break;
-    case LIS_BREAKDOWN: velm::report("linsolve: breakdown\n"); break;
-    case LIS_OUT_OF_MEMORY: velm::report("linsolve: out of memory\n"); break;
+    case LIS_ILL_OPTION: velm::report_from("linsolve", "illegal LIS_OPTIONS"); break;
+    case LIS_BREAKDOWN: velm::report_from("linsolve", "breakdown"); break;
+    case LIS_OUT_OF_MEMORY: velm::report_from("linsolve", "out of memory"); break;
     case LIS_MAXITER:
-        velm::report("linsolve: too many iterations (limit = %d)\n",
-                     s.option(LIS_OPTIONS_MAXITER));
+        velm::report_from("linsolve", "too many iterations (limit = %d)",
+                          s.option(LIS_OPTIONS_MAXITER));
         break;
     default: velm::trap(unit, __LINE__); break;
     }

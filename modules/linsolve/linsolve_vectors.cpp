@@ -201,7 +201,7 @@ int linsolve_dot(int argc, module_arg *argv)
     trace("linsolve_dot", x, y);
     if (argc != 2) return -1;
     if (!is_double_vector(x) || !is_double_vector(y) || x->u.vector.length != y->u.vector.length) {
-        velm::report("linsolve: linsolve_dot: double vectors of one length expected\n");
+        velm::report_from("linsolve", "linsolve_dot: double vectors of one length expected");
         return -1;
     }
     const int32_t n = x->u.vector.length;

@@ -17,7 +17,7 @@ borrowed_matrix::borrowed_matrix(int type, velm_object *A)
     const int32_t n = A->u.matrix.rows;
     if (lis_matrix_create(n, 0, 0, &M_) != LIS_SUCCESS) {
         M_ = nullptr;
-        velm::report("linsolve: out of memory\n");
+        velm::report_from("linsolve", "out of memory");
         return;
     }
     int rc;

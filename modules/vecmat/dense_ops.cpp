@@ -17,7 +17,7 @@ template <class Op> int elementwise(const char *name, int argc, module_arg *argv
     if (argc != 2 || !is_dense(a) || !is_dense(b)) return -1;
     if (a->u.matrix.rows != b->u.matrix.rows || a->u.matrix.cols != b->u.matrix.cols ||
         a->precision != b->precision) {
-        report("%s: matrices of one shape and precision expected", name);
+        velm::report_from(module_name, "%s: matrices of one shape and precision expected", name);
         return -1;
     }
     velm_object *r = new_like(a);
@@ -82,8 +82,8 @@ int vecmat_mul_dense_dense(int argc, module_arg *argv)
     trace("vecmat_mul_dense_dense", a, b);
     if (argc != 2 || !is_dense(a) || !is_dense(b)) return -1;
     if (a->u.matrix.cols != b->u.matrix.rows || a->precision != b->precision) {
-        report("vecmat_mul_dense_dense: cannot multiply %d x %d by %d x %d", a->u.matrix.rows,
-               a->u.matrix.cols, b->u.matrix.rows, b->u.matrix.cols);
+        velm::report_from(module_name, "vecmat_mul_dense_dense: cannot multiply %d x %d by %d x %d",
+                          a->u.matrix.rows, a->u.matrix.cols, b->u.matrix.rows, b->u.matrix.cols);
         return -1;
     }
     velm_object *r = new_dense(a->precision, a->u.matrix.rows, b->u.matrix.cols);
@@ -104,8 +104,10 @@ int vecmat_mul_dense_column(int argc, module_arg *argv)
     trace("vecmat_mul_dense_column", a, x);
     if (argc != 2 || !is_dense(a) || x->kind != VELM_KIND_COLUMN_VECTOR) return -1;
     if (a->u.matrix.cols != x->u.vector.length || a->precision != x->precision) {
-        report("vecmat_mul_dense_column: cannot multiply %d x %d by a vector of length %d",
-               a->u.matrix.rows, a->u.matrix.cols, x->u.vector.length);
+        velm::report_from(
+            module_name,
+            "vecmat_mul_dense_column: cannot multiply %d x %d by a vector of length %d",
+            a->u.matrix.rows, a->u.matrix.cols, x->u.vector.length);
         return -1;
     }
     velm_object *r = new_vector(VELM_KIND_COLUMN_VECTOR, a->precision, a->u.matrix.rows);
@@ -125,8 +127,9 @@ int vecmat_mul_row_dense(int argc, module_arg *argv)
     trace("vecmat_mul_row_dense", x, a);
     if (argc != 2 || x->kind != VELM_KIND_ROW_VECTOR || !is_dense(a)) return -1;
     if (a->u.matrix.rows != x->u.vector.length || a->precision != x->precision) {
-        report("vecmat_mul_row_dense: cannot multiply a vector of length %d by %d x %d",
-               x->u.vector.length, a->u.matrix.rows, a->u.matrix.cols);
+        velm::report_from(module_name,
+                          "vecmat_mul_row_dense: cannot multiply a vector of length %d by %d x %d",
+                          x->u.vector.length, a->u.matrix.rows, a->u.matrix.cols);
         return -1;
     }
     velm_object *r = new_vector(VELM_KIND_ROW_VECTOR, a->precision, a->u.matrix.cols);

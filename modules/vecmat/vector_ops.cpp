@@ -16,7 +16,8 @@ template <class Op> int elementwise(const char *name, int argc, module_arg *argv
     if (argc != 2 || !is_vector(a) || !is_vector(b)) return -1;
     if (a->kind != b->kind || a->u.vector.length != b->u.vector.length ||
         a->precision != b->precision) {
-        report("%s: vectors of one kind, length and precision expected", name);
+        velm::report_from(module_name, "%s: vectors of one kind, length and precision expected",
+                          name);
         return -1;
     }
     velm_object *r = new_like(a);
@@ -61,7 +62,8 @@ int vecmat_dot_row_column(int argc, module_arg *argv)
     trace("vecmat_dot_row_column", a, b);
     if (argc != 2 || !row_and_column(a, b)) return -1;
     if (a->u.vector.length != b->u.vector.length || a->precision != b->precision) {
-        report("vecmat_dot_row_column: vectors of one length and precision expected");
+        velm::report_from(module_name,
+                          "vecmat_dot_row_column: vectors of one length and precision expected");
         return -1;
     }
     velm_object *r = new_scalar(a->precision);
@@ -84,7 +86,7 @@ int vecmat_outer_column_row(int argc, module_arg *argv)
     trace("vecmat_outer_column_row", a, b);
     if (argc != 2 || !row_and_column(b, a)) return -1;
     if (a->precision != b->precision) {
-        report("vecmat_outer_column_row: precision mismatch");
+        velm::report_from(module_name, "vecmat_outer_column_row: precision mismatch");
         return -1;
     }
     const int32_t rows = a->u.vector.length, cols = b->u.vector.length;

@@ -54,7 +54,7 @@ settings current_settings()
         return {};
     }
     if (!well_formed(options)) {
-        velm::report("widesolve: broken mp_options (ignored)\n");
+        velm::report_from("widesolve", "broken mp_options (ignored)");
         return {};
     }
     const auto *values = static_cast<const int32_t *>(options->u.vector.data);

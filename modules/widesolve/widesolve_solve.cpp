@@ -266,7 +266,7 @@ int widesolve_get_residual_history(int, module_arg *argv)
     std::printf("widesolve: widesolve_get_residual_history()\n");
     const std::vector<double> &history = widesolve::last_history();
     if (history.empty()) {
-        velm::report("widesolve: no residual history available\n");
+        velm::report_from("widesolve", "no residual history available");
         return -1;
     }
     velm_object *h = velm_object_new_column_vector(VELM_PREC_DOUBLE, int32_t(history.size()));

@@ -10,6 +10,7 @@
 
 #include "core/names.h"
 #include "core/registry.h"
+#include "velm/diag.h"
 #include "velm/velm.h"
 
 extern "C" int parse_signature(const char *text, signature *sig);
@@ -151,6 +152,7 @@ void *lookup(module_entry &m, const char *symbol)
     if (!m.loaded) {
         void *handle = velm_dlopen(m.path.c_str());
         if (!handle) {
+            // Not print_raw: a module path may pass its 1024 bytes.
             fprintf(stderr, "cannot load module: %s\n", m.path.c_str());
             return nullptr;
         }
@@ -158,7 +160,7 @@ void *lookup(module_entry &m, const char *symbol)
         m.loaded = true;
     }
     void *fn = velm_dlsym(m.handle, symbol);
-    if (!fn) fprintf(stderr, "cannot find symbol: %s\n", symbol);
+    if (!fn) velm::print_raw("cannot find symbol: %s\n", symbol);
     return fn;
 }
 

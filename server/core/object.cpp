@@ -6,6 +6,7 @@
 
 #include "core/names.h"
 #include "core/vector_cache.h"
+#include "velm/diag.h"
 #include "velm/element_print.h"
 #include "velm/velm.h"
 
@@ -126,7 +127,7 @@ void print_matrix(const velm_object *o, int indent)
     if (elements <= 100 && table && table->proc_pprint) {
         fflush(stdout);
         if (table->proc_pprint(stdout, const_cast<velm_object *>(o), indent) < 0)
-            fprintf(stderr, "proc_pprint() failed (ignore)\n");
+            velm::print_raw("proc_pprint() failed (ignore)\n");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/names.h"
+#include "velm/diag.h"
 
 namespace {
 
@@ -117,11 +118,11 @@ velm_object *recv_matrix(int sock, const object_header &h, bool *in_step)
     }
     const format_proc_table *table = velm_find_format_proc_table(h.format_id);
     if (!table) {
-        fprintf(stderr, "recv_object: proc table not fount\n");
+        velm::report_from("recv_object", "proc table not fount");
         return nullptr;
     }
     if (!table->proc_recv) {
-        fprintf(stderr, "recv_object: proc_recv() not defined\n");
+        velm::report_from("recv_object", "proc_recv() not defined");
         return nullptr;
     }
     if (rows < 0 || cols < 0) {
@@ -131,7 +132,7 @@ velm_object *recv_matrix(int sock, const object_header &h, bool *in_step)
     velm_object *m = velm_object_new_matrix(h.precision, h.format_id, rows, cols);
     if (!m) return nullptr;
     if (table->proc_recv(sock, m) < 0) {
-        fprintf(stderr, "recv_object: proc_recv() failed\n");
+        velm::report_from("recv_object", "proc_recv() failed");
         if (m->u.matrix.storage) velm_object_free(m);
         else free(m);
         return nullptr;
@@ -251,11 +252,11 @@ int send_object(int sock, const velm_object *o)
         const format_proc_table *table = velm_find_format_proc_table(o->format_id);
         if (!table) return -1;
         if (!table->proc_send) {
-            fprintf(stderr, "proc_send() not defined (fatal)\n");
+            velm::print_raw("proc_send() not defined (fatal)\n");
             return -1;
         }
         if (table->proc_send(sock, const_cast<velm_object *>(o)) < 0) {
-            fprintf(stderr, "proc_send() failed (fatal)\n");
+            velm::print_raw("proc_send() failed (fatal)\n");
             return -1;
         }
         return 0;

@@ -97,7 +97,7 @@ extern "C" char *var_add_temp(velm_object *object, char *buffer)
         }
         if (temp_counter > max_temp_retry_counter) break;
     }
-    fprintf(stderr, "max temp variables.\n");
+    velm::print_raw("max temp variables.\n");
     return nullptr;
 }
 

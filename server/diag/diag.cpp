@@ -31,7 +31,7 @@ void trap(const char *unit, int line)
     fprintf(stderr, "*** should not reach here (%s, line %d)\n", unit, line);
 }
 
-void report(const char *format, ...)
+void print_raw(const char *format, ...)
 {
     va_list args;
     va_start(args, format);

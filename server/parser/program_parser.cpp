@@ -2,9 +2,10 @@
 #include "parser/command_scanner.h"
 #include "parser/syntax_tree_builder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "velm/diag.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void start_parse(program *p)
 
 extern "C" void cmderror(const char *message)
 {
-    std::fprintf(stderr, "parser_program: %s\n", message);
+    velm::report_from("parser_program", "%s", message);
     parse_failed = true;
 }
 

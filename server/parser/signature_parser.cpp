@@ -2,9 +2,10 @@
 #include "parser/signature_parser.h"
 #include "parser/signature_scanner.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "velm/diag.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ template <std::size_t N> void copy_name(char (&destination)[N], const char *sour
 
 extern "C" void sigerror(const char *message)
 {
-    std::fprintf(stderr, "parser_signature: %s\n", message);
+    velm::report_from("parser_signature", "%s", message);
     parse_failed = true;
 }
 

@@ -20,8 +20,8 @@ int proc_new(velm_object *object)
 {
     int64_t count = element_count_of(object);
     if (count < 0) {
-        report("proc_new: invalid matrix size %d x %d", object->u.matrix.rows,
-               object->u.matrix.cols);
+        velm::report_from(module_name, "proc_new: invalid matrix size %d x %d",
+                          object->u.matrix.rows, object->u.matrix.cols);
         return -1;
     }
     dense_storage *storage = allocate_storage(object->precision, count, true);
@@ -43,7 +43,7 @@ int proc_dup(velm_object *source, velm_object *destination, int copy)
     const dense_storage *from = storage_of(source);
     int64_t count = element_count_of(source);
     if (!from || count < 0) {
-        report("proc_dup: invalid source matrix (0x%lx)", address(source));
+        velm::report_from(module_name, "proc_dup: invalid source matrix (0x%lx)", address(source));
         return -1;
     }
     dense_storage *storage = allocate_storage(source->precision, count, false);
@@ -66,7 +66,8 @@ extern "C" VELM_EXPORT void init_array(void)
     };
     int id = velm_register_format(VELM_DENSE_FORMAT_NAME, &dense_table);
     if (id < 0) {
-        array::report("cannot register the format \"%s\"", VELM_DENSE_FORMAT_NAME);
+        velm::report_from(array::module_name, "cannot register the format \"%s\"",
+                          VELM_DENSE_FORMAT_NAME);
         return;
     }
     // A directory listed twice in the module path registers the format

@@ -42,7 +42,8 @@ velm_object *to_dense_copy(velm_object *matrix)
 {
     const format_proc_table *table = velm_find_format_proc_table(matrix->format_id);
     if (!table || !table->proc_to_dense) {
-        report("proc_assign: the source's format cannot be converted to dense");
+        velm::report_from(module_name,
+                          "proc_assign: the source's format cannot be converted to dense");
         return nullptr;
     }
     velm_object *dense = new_dense_matrix(matrix->precision, matrix->u.matrix.rows,
@@ -51,7 +52,7 @@ velm_object *to_dense_copy(velm_object *matrix)
     release_storage(storage_of(dense));
     dense->u.matrix.storage = nullptr;
     if (table->proc_to_dense(matrix, dense) < 0) {
-        report("proc_assign: proc_to_dense() failed");
+        velm::report_from(module_name, "proc_assign: proc_to_dense() failed");
         velm_object_free(dense);
         return nullptr;
     }
@@ -88,7 +89,9 @@ bool prepare_source(velm_object *source, const velm_object *destination, modifie
         *view = {storage_of(object)->values, object->precision, object->u.matrix.rows,
                  object->u.matrix.cols, true};
         return true;
-    default: report("proc_assign: cannot assign a cubic array"); return false;
+    default:
+        velm::report_from(module_name, "proc_assign: cannot assign a cubic array");
+        return false;
     }
 }
 
@@ -159,19 +162,20 @@ int proc_assign(velm_object *destination, clist **lists, int count, velm_object 
 {
     target_view target;
     if (!destination || !source || !prepare_target(destination, lists, count, &target)) {
-        report("proc_assign: invalid destination or subscript out of range");
+        velm::report_from(module_name,
+                          "proc_assign: invalid destination or subscript out of range");
         return -1;
     }
     owned_objects owned;
     source_view view;
     if (!prepare_source(source, destination, mod, owned, &view)) return -1;
     if (view.precision != destination->precision) {
-        report("proc_assign: precision mismatch");
+        velm::report_from(module_name, "proc_assign: precision mismatch");
         return -1;
     }
     if (view.count() != target.count()) {
-        report("proc_assign: size mismatch (%lld elements into %lld)", (long long)view.count(),
-               (long long)target.count());
+        velm::report_from(module_name, "proc_assign: size mismatch (%lld elements into %lld)",
+                          (long long)view.count(), (long long)target.count());
         return -1;
     }
     const bool transpose = mod && mod->transpose;

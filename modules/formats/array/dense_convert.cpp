@@ -13,13 +13,14 @@ int proc_pconv(velm_object *object, int precision)
 {
     if (object->precision == precision) return 0;
     if (!is_widening(object->precision, precision)) {
-        report("proc_pconv: cannot convert precision %d to %d", object->precision, precision);
+        velm::report_from(module_name, "proc_pconv: cannot convert precision %d to %d",
+                          object->precision, precision);
         return -1;
     }
     const dense_storage *old_storage = storage_of(object);
     int64_t count = element_count(precision, object->u.matrix.rows, object->u.matrix.cols);
     if (!old_storage || count < 0) {
-        report("proc_pconv: invalid matrix (0x%lx)", address(object));
+        velm::report_from(module_name, "proc_pconv: invalid matrix (0x%lx)", address(object));
         return -1;
     }
     dense_storage *storage = allocate_storage(precision, count, false);
@@ -36,7 +37,7 @@ int proc_to_dense(velm_object *source, velm_object *destination)
     if (source->precision != destination->precision ||
         source->u.matrix.rows != destination->u.matrix.rows ||
         source->u.matrix.cols != destination->u.matrix.cols) {
-        report("proc_to_dense: shape or precision mismatch");
+        velm::report_from(module_name, "proc_to_dense: shape or precision mismatch");
         return -1;
     }
     release_storage(storage_of(destination));

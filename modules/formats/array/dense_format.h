@@ -13,8 +13,8 @@ namespace array {
 int dense_format_id();
 void set_dense_format_id(int id);
 
-// Prints "array: <message>\n" on standard error.
-void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The name the module's messages begin with.
+constexpr const char *module_name = "array";
 
 using velm::address;
 

@@ -1,5 +1,4 @@
 // Allocation and release of dense records.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,14 +23,6 @@ void set_dense_format_id(int id)
     registered_dense_id = id;
 }
 
-void report(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    velm::vreport_from("array", format, args);
-    va_end(args);
-}
-
 int64_t element_count(int precision, int64_t rows, int64_t cols)
 {
     return velm_dense::element_count(precision, rows, cols);
@@ -43,11 +34,17 @@ dense_storage *allocate_storage(int precision, int64_t count, bool clear)
     switch (a.status) {
     case velm_dense::alloc_status::ok: break;
     case velm_dense::alloc_status::invalid_shape:
-    case velm_dense::alloc_status::unknown_precision: report("unknown precision %d", precision); break;
-    case velm_dense::alloc_status::too_large: report("matrix too large"); break;
+    case velm_dense::alloc_status::unknown_precision:
+        velm::report_from(module_name, "unknown precision %d", precision);
+        break;
+    case velm_dense::alloc_status::too_large:
+        velm::report_from(module_name, "matrix too large");
+        break;
     case velm_dense::alloc_status::refused: break;
     case velm_dense::alloc_status::out_of_memory:
-    case velm_dense::alloc_status::no_object: report("out of memory (%zu bytes)", a.bytes); break;
+    case velm_dense::alloc_status::no_object:
+        velm::report_from(module_name, "out of memory (%zu bytes)", a.bytes);
+        break;
     }
     return a.storage;
 }
@@ -66,11 +63,15 @@ velm_object *new_dense_matrix(int precision, int32_t rows, int32_t cols, bool cl
     case velm_dense::alloc_status::invalid_shape:
     case velm_dense::alloc_status::unknown_precision:
     case velm_dense::alloc_status::too_large:
-        report("invalid matrix size %d x %d", rows, cols);
+        velm::report_from(module_name, "invalid matrix size %d x %d", rows, cols);
         break;
     case velm_dense::alloc_status::refused: break;
-    case velm_dense::alloc_status::out_of_memory: report("out of memory (%zu bytes)", m.bytes); break;
-    case velm_dense::alloc_status::no_object: report("out of memory"); break;
+    case velm_dense::alloc_status::out_of_memory:
+        velm::report_from(module_name, "out of memory (%zu bytes)", m.bytes);
+        break;
+    case velm_dense::alloc_status::no_object:
+        velm::report_from(module_name, "out of memory");
+        break;
     }
     return m.object;
 }

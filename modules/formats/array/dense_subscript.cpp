@@ -48,15 +48,15 @@ velm_object *proc_subscript(velm_object *object, clist **lists)
     std::vector<int32_t> row_positions, col_positions;
     if (!storage || !lists || !positions_within(lists[0], rows, row_positions) ||
         !positions_within(lists[1], cols, col_positions)) {
-        report("proc_subscript: subscript out of range");
+        velm::report_from(module_name, "proc_subscript: subscript out of range");
         return nullptr;
     }
     if (row_positions.empty() || col_positions.empty()) {
-        report("proc_subscript: empty subscript");
+        velm::report_from(module_name, "proc_subscript: empty subscript");
         return nullptr;
     }
     if (row_positions.size() > INT32_MAX || col_positions.size() > INT32_MAX) {
-        report("proc_subscript: subscript too long");
+        velm::report_from(module_name, "proc_subscript: subscript too long");
         return nullptr;
     }
     const auto selected_rows = (int32_t)row_positions.size();

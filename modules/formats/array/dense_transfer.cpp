@@ -33,8 +33,8 @@ int proc_recv(int sock, velm_object *object)
     int64_t count = element_count(object->precision, object->u.matrix.rows, object->u.matrix.cols);
     wire_items items{};
     if (count < 0 || !wire_layout(object->precision, count, &items)) {
-        report("proc_recv: invalid %d x %d matrix of precision %d", object->u.matrix.rows,
-               object->u.matrix.cols, object->precision);
+        velm::report_from(module_name, "proc_recv: invalid %d x %d matrix of precision %d",
+                          object->u.matrix.rows, object->u.matrix.cols, object->precision);
         return -1;
     }
     dense_storage *storage = allocate_storage(object->precision, count, false);
@@ -42,7 +42,7 @@ int proc_recv(int sock, velm_object *object)
     int rc = items.wide ? recv_64_array(sock, storage->values, (size_t)items.count, 0)
                         : recv_32_array(sock, storage->values, (size_t)items.count, 0);
     if (rc < 0) {
-        report("proc_recv: cannot receive the elements");
+        velm::report_from(module_name, "proc_recv: cannot receive the elements");
         release_storage(storage);
         return -1;
     }
@@ -57,13 +57,13 @@ int proc_send(int sock, velm_object *object)
     int64_t count = element_count(object->precision, object->u.matrix.rows, object->u.matrix.cols);
     wire_items items{};
     if (!storage || count < 0 || !wire_layout(object->precision, count, &items)) {
-        report("proc_send: invalid matrix (0x%lx)", address(object));
+        velm::report_from(module_name, "proc_send: invalid matrix (0x%lx)", address(object));
         return -1;
     }
     int rc = items.wide ? send_64_array(sock, storage->values, (size_t)items.count, 0)
                         : send_32_array(sock, storage->values, (size_t)items.count, 0);
     if (rc < 0) {
-        report("proc_send: cannot send the elements");
+        velm::report_from(module_name, "proc_send: cannot send the elements");
         return -1;
     }
     return 0;

@@ -9,16 +9,16 @@ namespace bandstore {
 int64_t layout_elements(int64_t cols, int64_t height, int32_t kl, int32_t ku)
 {
     if (kl < 0) {
-        report("bandstore: invalid lower bandwidth %d\n", kl);
+        velm::report_from("bandstore", "invalid lower bandwidth %d", kl);
         return -1;
     }
     if (ku < 0) {
-        report("bandstore: invalid upper bandwidth %d\n", ku);
+        velm::report_from("bandstore", "invalid upper bandwidth %d", ku);
         return -1;
     }
     if (cols < 0 || height < 0 || height > INT32_MAX || (height > 0 && cols > INT32_MAX / height)) {
-        report("bandstore: band too large (%lld columns, kl = %d, ku = %d)\n", (long long)cols, kl,
-               ku);
+        velm::report_from("bandstore", "band too large (%lld columns, kl = %d, ku = %d)",
+                          (long long)cols, kl, ku);
         return -1;
     }
     return cols * height;

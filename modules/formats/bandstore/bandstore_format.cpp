@@ -30,11 +30,11 @@ bool make_destination(velm_object *destination)
     const format_proc_table *table = velm_find_format_proc_table(destination->format_id);
     if (!table) return false;
     if (!table->proc_new) {
-        fputs("bandstore: proc_new() not found", stderr);
+        velm::print_raw("bandstore: proc_new() not found");
         return false;
     }
     if (table->proc_new(destination) < 0) {
-        fputs("bandstore: proc_new() failed", stderr);
+        velm::print_raw("bandstore: proc_new() failed");
         return false;
     }
     return true;

@@ -37,7 +37,7 @@ extern "C" VELM_EXPORT int velm_band_func_band_to_crs(int, module_arg *argv)
     printf("velm_band_func_band_to_crs(0x%lx)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
     if (!is_band_matrix(A)) {
-        report("bandstore: not in %s format\n", VELM_BAND_FORMAT_NAME);
+        velm::report_from("bandstore", "not in %s format", VELM_BAND_FORMAT_NAME);
         return -1;
     }
     const int crs_id = velm_find_format_id(VELM_CRS_FORMAT_NAME);
@@ -70,7 +70,7 @@ extern "C" VELM_EXPORT int velm_band_func_crs_to_band(int, module_arg *argv)
     if (A->kind != VELM_KIND_MATRIX) return -1;
     const int crs_id = velm_find_format_id(VELM_CRS_FORMAT_NAME);
     if (crs_id < 0 || A->format_id != crs_id) {
-        report("bandstore: not in %s format\n", VELM_CRS_FORMAT_NAME);
+        velm::report_from("bandstore", "not in %s format", VELM_CRS_FORMAT_NAME);
         return -1;
     }
     const crs_record *crs = static_cast<const crs_record *>(A->u.matrix.storage);

@@ -11,7 +11,6 @@
 namespace bandstore {
 
 using velm::address;
-using velm::report;
 using velm::trap;
 
 inline constexpr const char *format_unit = "bandstore_format";

@@ -34,7 +34,7 @@ bool right_hand_side_of(const velm_object *A, velm_object *B, right_hand_side *r
 {
     if (B->kind == VELM_KIND_COLUMN_VECTOR) {
         if (B->u.vector.length != cols_of(A)) {
-            report("bandstore: matrix-vector size mismatch\n");
+            velm::report_from("bandstore", "matrix-vector size mismatch");
             return false;
         }
         *rhs = {B->u.vector.data, 1, B->u.vector.length};
@@ -43,7 +43,7 @@ bool right_hand_side_of(const velm_object *A, velm_object *B, right_hand_side *r
     if (B->kind == VELM_KIND_MATRIX) {
         if (B->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME)) return false;
         if (rows_of(B) != cols_of(A)) {
-            report("bandstore: matrix-matrix size mismatch\n");
+            velm::report_from("bandstore", "matrix-matrix size mismatch");
             return false;
         }
         *rhs = {static_cast<dense_storage *>(B->u.matrix.storage)->values, cols_of(B), rows_of(B)};
@@ -104,7 +104,7 @@ extern "C" VELM_EXPORT int velm_band_general_band_lu_solve(int, module_arg *argv
     if (!right_hand_side_of(A, B, &rhs)) return -1;
     // ?gbtrs solves square systems; its pivots would run past min(rows, cols).
     if (rows_of(A) != cols_of(A)) {
-        report("bandstore: lu_solve: not a square matrix\n");
+        velm::report_from("bandstore", "lu_solve: not a square matrix");
         return -1;
     }
     const char letter = routine_letter(A->precision);
@@ -120,13 +120,13 @@ extern "C" VELM_EXPORT int velm_band_general_band_lu_solve(int, module_arg *argv
     if (!pivots || !make_factor_copy(A, copy)) return -1;
     int32_t info = factor(A->precision, n, n, band, copy, pivots.get());
     if (info != 0) {
-        report("bandstore: %cgbtrf() failed (info = %d)\n", letter, info);
+        velm::report_from("bandstore", "%cgbtrf() failed (info = %d)", letter, info);
         return -1;
     }
     info = solve_factored(A->precision, n, band, rhs.count, copy, pivots.get(), rhs.values, rhs.ld);
     copy.release();
     if (info != 0) {
-        report("bandstore: %cgbtrs() failed (info = %d)\n", letter, info);
+        velm::report_from("bandstore", "%cgbtrs() failed (info = %d)", letter, info);
         return -1;
     }
     return 0;
@@ -139,15 +139,15 @@ extern "C" VELM_EXPORT int velm_band_func_rcond(int, module_arg *argv)
     if (A->kind != VELM_KIND_MATRIX) return -1;
     const char *format = velm_find_format_name(A->format_id);
     if (!format || strcmp(format, VELM_BAND_FORMAT_NAME) != 0) {
-        report("bandstore: not in %s format\n", VELM_BAND_FORMAT_NAME);
+        velm::report_from("bandstore", "not in %s format", VELM_BAND_FORMAT_NAME);
         return -1;
     }
     if (rows_of(A) != cols_of(A)) {
-        report("bandstore: rcond: not a square matrix\n");
+        velm::report_from("bandstore", "rcond: not a square matrix");
         return -1;
     }
     if (A->precision == VELM_PREC_INT || A->precision == VELM_PREC_LONG) {
-        report("bandstore: rcond: integer matrix is not supported\n");
+        velm::report_from("bandstore", "rcond: integer matrix is not supported");
         return -1;
     }
     if (!routine_letter(A->precision)) {
@@ -165,7 +165,7 @@ extern "C" VELM_EXPORT int velm_band_func_rcond(int, module_arg *argv)
         printf("bandstore: rcond: anorm = %le\n", anorm);
     owned_pivots pivots(new_pivots(n));
     if (!pivots) {
-        fputs("bandstore: rcond: out of memory (ipiv)", stderr);
+        velm::print_raw("bandstore: rcond: out of memory (ipiv)");
         return -1;
     }
     if (factor(A->precision, n, n, band, copy, pivots.get()) != 0) return -1;

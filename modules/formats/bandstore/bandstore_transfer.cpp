@@ -16,7 +16,7 @@ int proc_recv(int sock, velm_object *object)
     int32_t kl = 0, ku = 0;
     if (recv_size(sock, &kl) < 0) return -1;
     if (kl < 0) {
-        report("bandstore: invalid lower bandwidth %d\n", kl);
+        velm::report_from("bandstore", "invalid lower bandwidth %d", kl);
         return -1;
     }
     if (send_ack(sock) < 0 || recv_size(sock, &ku) < 0) return -1;

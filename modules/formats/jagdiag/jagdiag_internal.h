@@ -9,7 +9,6 @@
 namespace jagdiag {
 
 using velm::address;
-using velm::report;
 using velm::trap;
 
 inline jds_storage *record_of(const velm_object *matrix)

@@ -206,7 +206,7 @@ extern "C" VELM_EXPORT int velm_jds_func_crs_to_jds(int, module_arg *argv)
     if (A->kind != VELM_KIND_MATRIX) return -1;
     const int crs_id = velm_find_format_id(VELM_CRS_FORMAT_NAME);
     if (crs_id < 0 || A->format_id != crs_id) {
-        report("jagdiag: not in %s format\n", VELM_CRS_FORMAT_NAME);
+        velm::report_from("jagdiag", "not in %s format", VELM_CRS_FORMAT_NAME);
         return -1;
     }
     const crs_record *crs = static_cast<const crs_record *>(A->u.matrix.storage);

@@ -37,7 +37,8 @@ using namespace rowsparse;
 extern "C" VELM_EXPORT crs_record *velm_crs_allocate(int precision, int32_t rows, int32_t nnz)
 {
     const velm_crs::allocation a = velm_crs::allocate(precision, rows, nnz);
-    if (a.status == velm_crs::alloc_status::out_of_memory) report("rowsparse: out of memory\n");
+    if (a.status == velm_crs::alloc_status::out_of_memory)
+        velm::report_from("rowsparse", "out of memory");
     if (a.status == velm_crs::alloc_status::unknown_precision) trap("rowsparse_alloc", __LINE__);
     return a.record;
 }

@@ -79,11 +79,11 @@ int proc_to_dense(velm_object *source, velm_object *destination)
     const format_proc_table *table = velm_find_format_proc_table(destination->format_id);
     if (!table) return -1;
     if (!table->proc_new) {
-        fputs("rowsparse: proc_new() not found", stderr);
+        velm::print_raw("rowsparse: proc_new() not found");
         return -1;
     }
     if (table->proc_new(destination) < 0) {
-        fputs("rowsparse: proc_new() failed", stderr);
+        velm::print_raw("rowsparse: proc_new() failed");
         return -1;
     }
     const crs_record *record = record_of(source);

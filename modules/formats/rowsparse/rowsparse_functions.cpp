@@ -108,7 +108,7 @@ velm_object *diagonal_matrix(const velm_object *v, int32_t k)
     const int32_t length = v->u.vector.length;
     const int64_t order = (int64_t)length + (k < 0 ? -(int64_t)k : (int64_t)k);
     if (order > INT32_MAX) {
-        report("diag: matrix order too large\n");
+        velm::report_from("diag", "matrix order too large");
         return nullptr;
     }
     const int32_t n = (int32_t)order;
@@ -158,10 +158,10 @@ velm_object *main_diagonal(const velm_object *A)
 }
 
 // The format test of the functions that read the private record.
-bool in_crs_format(const velm_object *A, const char *message)
+bool in_crs_format(const velm_object *A, const char *function)
 {
     if (is_crs_matrix(A)) return true;
-    report("%s", message);
+    velm::report_from("rowsparse_op", "%s: not in the CRS format", function);
     return false;
 }
 
@@ -173,12 +173,12 @@ extern "C" VELM_EXPORT int velm_crs_func_zeros_1(int, module_arg *argv)
     printf("velm_crs_func_zeros_1(0x%lx)\n", address(n));
     if (!is_scalar(n)) return -1;
     if (!is_integer(n)) {
-        report("zeros: argument must be integer\n");
+        velm::report_from("zeros", "argument must be integer");
         return -1;
     }
     const int32_t order = integer_value(n);
     if (order <= 0) {
-        report("zeros: invalid dimension\n");
+        velm::report_from("zeros", "invalid dimension");
         return -1;
     }
     return guarded("zeros", -1, [&] { return store(&argv[1], zeros(order, order)); });
@@ -190,19 +190,19 @@ extern "C" VELM_EXPORT int velm_crs_func_zeros_2(int, module_arg *argv)
     printf("velm_crs_func_zeros_2(0x%lx, 0x%lx)\n", address(m), address(n));
     if (!is_scalar(m) || !is_scalar(n)) return -1;
     if (!is_integer(m)) {
-        report("zeros: 1st argument must be integer\n");
+        velm::report_from("zeros", "1st argument must be integer");
         return -1;
     }
     if (integer_value(m) <= 0) {
-        report("zeros: 1st dimension is invalid\n");
+        velm::report_from("zeros", "1st dimension is invalid");
         return -1;
     }
     if (!is_integer(n)) {
-        report("zeros: 2nd argument must be integer\n");
+        velm::report_from("zeros", "2nd argument must be integer");
         return -1;
     }
     if (integer_value(n) <= 0) {
-        report("zeros: 2nd dimension is invalid\n");
+        velm::report_from("zeros", "2nd dimension is invalid");
         return -1;
     }
     return guarded("zeros", -1,
@@ -215,12 +215,12 @@ extern "C" VELM_EXPORT int velm_crs_func_eye(int, module_arg *argv)
     printf("velm_crs_func_eye(0x%lx)\n", address(n));
     if (!is_scalar(n)) return -1;
     if (!is_integer(n)) {
-        report("rowsparse_op: eye: operand must be integer\n");
+        velm::report_from("rowsparse_op", "eye: operand must be integer");
         return -1;
     }
     const int32_t order = integer_value(n);
     if (order < 0) {
-        report("rowsparse_op: eye: invalid order\n");
+        velm::report_from("rowsparse_op", "eye: invalid order");
         return -1;
     }
     crs_record *record = velm_crs_allocate(VELM_PREC_DOUBLE, order, order);
@@ -239,7 +239,7 @@ extern "C" VELM_EXPORT int velm_crs_func_fliplr(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     printf("velm_crs_func_fliplr(0x%lx)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
-    if (!in_crs_format(A, "rowsparse_op: fliplr: not in the CRS format\n")) return -1;
+    if (!in_crs_format(A, "fliplr")) return -1;
     return store(&argv[1], flipped_columns(A));
 }
 
@@ -248,7 +248,7 @@ extern "C" VELM_EXPORT int velm_crs_func_flipud(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     printf("velm_crs_func_flipud(0x%lx)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
-    if (!in_crs_format(A, "rowsparse_op: flipud: not in the CRS format\n")) return -1;
+    if (!in_crs_format(A, "flipud")) return -1;
     return store(&argv[1], flipped_rows(A));
 }
 
@@ -266,7 +266,7 @@ extern "C" VELM_EXPORT int velm_crs_func_diag_2(int, module_arg *argv)
     printf("velm_crs_func_diag_2(0x%lx, 0x%lx)\n", address(v), address(k));
     if ((!is_vector(v) && !is_scalar(v)) || !is_scalar(k)) return -1;
     if (!is_integer(k)) {
-        report("diag: 2nd argument must be integer\n");
+        velm::report_from("diag", "2nd argument must be integer");
         return -1;
     }
     const int32_t offset = integer_value(k);
@@ -279,7 +279,7 @@ extern "C" VELM_EXPORT int velm_crs_func_diagvec(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     printf("velm_crs_func_diagvec(0x%lx)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
-    if (!in_crs_format(A, "rowsparse_op: diagvec: not in the CRS format\n")) return -1;
+    if (!in_crs_format(A, "diagvec")) return -1;
     return store(&argv[1], main_diagonal(A));
 }
 
@@ -288,6 +288,6 @@ extern "C" VELM_EXPORT int velm_crs_func_nnz(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     printf("velm_crs_func_nnz(0x%lx)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
-    if (!in_crs_format(A, "rowsparse_op: nnz: not in the CRS format\n")) return -1;
+    if (!in_crs_format(A, "nnz")) return -1;
     return store(&argv[1], velm_object_new_int(record_of(A)->nnz));
 }

@@ -13,7 +13,6 @@ namespace rowsparse {
 
 // The trap line, a message written exactly as given, and trace addresses.
 using velm::address;
-using velm::report;
 using velm::trap;
 
 inline crs_record *record_of(const velm_object *matrix)
@@ -46,7 +45,7 @@ template <class R, class F> R guarded(const char *who, R failure, F &&body)
     try {
         return body();
     } catch (const std::bad_alloc &) {
-        report("%s: out of memory\n", who);
+        velm::report_from(who, "out of memory");
         return failure;
     }
 }

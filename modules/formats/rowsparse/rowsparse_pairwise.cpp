@@ -49,7 +49,7 @@ crs_record *record_from_counts(int precision, int32_t rows, const crs_record *a,
             a, b, i, [&](int32_t, int32_t) { ++total; }, [&](int32_t) { total += keep_a; },
             [&](int32_t) { total += keep_b; });
         if (total > INT32_MAX) {
-            report("rowsparse_op: more than 2147483647 entries\n");
+            velm::report_from("rowsparse_op", "more than 2147483647 entries");
             return nullptr;
         }
         row_ptr[i + 1] = (int32_t)total;
@@ -205,7 +205,7 @@ extern "C" VELM_EXPORT int velm_crs_div_matrix_elementwise(int, module_arg *argv
                                               a, b, rows);
                                       });
     if (fault) {
-        report("velm_crs_div_matrix_elementwise: %s\n", fault);
+        velm::report_from("velm_crs_div_matrix_elementwise", "%s", fault);
         return -1;
     }
     return store_paired(argv, A, B, [](auto x, auto y) { return quotient(x, y); });

@@ -130,7 +130,7 @@ template <class T> velm_object *matrix_matrix(const velm_object *A, const velm_o
         }
         for (size_t e = row_start; e < out.values.size(); ++e) marker[out.columns[e]] = -1;
         if (out.values.size() > (size_t)INT32_MAX) {
-            report("velm_crs_mul_matrix_matrix: more than 2147483647 entries\n");
+            velm::report_from("velm_crs_mul_matrix_matrix", "more than 2147483647 entries");
             return nullptr;
         }
         row_ptr[i + 1] = (int32_t)out.values.size();

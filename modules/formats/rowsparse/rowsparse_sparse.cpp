@@ -58,7 +58,7 @@ template <class T> bool is_zero_value(T v)
 int32_t size_argument(const velm_object *s, const char *ordinal)
 {
     if (is_complex_precision(s->precision)) {
-        report("sparse: %s argument must be integer or real\n", ordinal);
+        velm::report_from("sparse", "%s argument must be integer or real", ordinal);
         return 0;
     }
     int32_t value = 0;
@@ -66,12 +66,12 @@ int32_t size_argument(const velm_object *s, const char *ordinal)
         const bool huge = (s->precision == VELM_PREC_DOUBLE && s->u.scalar.d > 0) ||
                           (s->precision == VELM_PREC_FLOAT && s->u.scalar.s > 0);
         if (huge) {
-            report("sparse: %s argument is too large\n", ordinal);
+            velm::report_from("sparse", "%s argument is too large", ordinal);
             return 0;
         }
     }
     if (value <= 0) {
-        report("sparse: %s argument must be positive\n", ordinal);
+        velm::report_from("sparse", "%s argument must be positive", ordinal);
         return 0;
     }
     return value;
@@ -106,12 +106,12 @@ template <class T> velm_object *build(const triplets &t, int32_t m, int32_t n)
     for (int32_t k = 0; k < t.length; ++k) {
         int32_t r, c;
         if (!position(t, k, m, n, &r, &c)) {
-            report("sparse: index out of range (%d%s triplet)\n", k + 1,
-                   (k + 1) % 100 >= 11 && (k + 1) % 100 <= 13 ? "th"
-                   : (k + 1) % 10 == 1                      ? "st"
-                   : (k + 1) % 10 == 2                      ? "nd"
-                   : (k + 1) % 10 == 3                      ? "rd"
-                                                            : "th");
+            velm::report_from("sparse", "index out of range (%d%s triplet)", k + 1,
+                              (k + 1) % 100 >= 11 && (k + 1) % 100 <= 13 ? "th"
+                              : (k + 1) % 10 == 1                        ? "st"
+                              : (k + 1) % 10 == 2                        ? "nd"
+                              : (k + 1) % 10 == 3                        ? "rd"
+                                                                         : "th");
             return nullptr;
         }
     }
@@ -119,7 +119,7 @@ template <class T> velm_object *build(const triplets &t, int32_t m, int32_t n)
     int32_t *count = record ? static_cast<int32_t *>(velm_calloc(m, sizeof(int32_t), "row counts"))
                             : nullptr;
     if (!record || !count) {
-        report("rowsparse_op: _sparse: out of memory\n");
+        velm::report_from("rowsparse_op", "_sparse: out of memory");
         release_record(record);
         free(count);
         return nullptr;
@@ -162,19 +162,19 @@ extern "C" VELM_EXPORT int velm_crs_func_sparse(int, module_arg *argv)
     if (!is_vector(i) || !is_vector(j) || (!is_vector(v) && v->kind != VELM_KIND_SCALAR))
         return -1;
     if (is_complex_precision(i->precision)) {
-        report("sparse: 1st argument cannot be complex vector\n");
+        velm::report_from("sparse", "1st argument cannot be complex vector");
         return -1;
     }
     if (is_complex_precision(j->precision)) {
-        report("sparse: 2nd argument cannot be complex vector\n");
+        velm::report_from("sparse", "2nd argument cannot be complex vector");
         return -1;
     }
     if (i->u.vector.length != j->u.vector.length) {
-        report("sparse: vector size mismatch (1st and 2nd arguments)\n");
+        velm::report_from("sparse", "vector size mismatch (1st and 2nd arguments)");
         return -1;
     }
     if (is_vector(v) && v->u.vector.length != i->u.vector.length) {
-        report("sparse: vector size mismatch (3rd argument)\n");
+        velm::report_from("sparse", "vector size mismatch (3rd argument)");
         return -1;
     }
     if (m->kind != VELM_KIND_SCALAR || n->kind != VELM_KIND_SCALAR) return -1;

@@ -67,11 +67,11 @@ extern "C" VELM_EXPORT int velm_crs_proc_split(int, module_arg *argv)
     printf("velm_crs_proc_split(0x%lx, L, D, U)\n", address(A));
     if (A->kind != VELM_KIND_MATRIX) return -1;
     if (!is_crs_matrix(A)) {
-        report("rowsparse_op: split: not in the CRS format\n");
+        velm::report_from("rowsparse_op", "split: not in the CRS format");
         return -1;
     }
     if (rows_of(A) != cols_of(A)) {
-        report("rowsparse_op: split: not a square matrix\n");
+        velm::report_from("rowsparse_op", "split: not a square matrix");
         return -1;
     }
     velm_object *parts[3] = {};

@@ -56,7 +56,7 @@ int proc_recv(int sock, velm_object *object)
     if (recv_size(sock, &nnz) < 0) return -1;
     // Whether the arrays fit is the memory policy's to say, in velm_crs_allocate.
     if (nnz < 0) {
-        report("rowsparse: invalid number of entries %d\n", nnz);
+        velm::report_from("rowsparse", "invalid number of entries %d", nnz);
         return -1;
     }
     // Room for the pieces is made before they are asked for: a refusal then
@@ -68,14 +68,14 @@ int proc_recv(int sock, velm_object *object)
 
     if (recv_32_array(sock, record->row_ptr, (size_t)rows + 1, 0) < 0) return -1;
     if (!take_row_pointers(record->row_ptr, rows, nnz, origin)) {
-        report("rowsparse: invalid row pointers\n");
+        velm::report_from("rowsparse", "invalid row pointers");
         return -1;
     }
     if (send_ack(sock) < 0) return -1;
 
     if (recv_32_array(sock, record->col_idx, (size_t)nnz, 0) < 0) return -1;
     if (!take_columns(record->col_idx, nnz, cols, origin)) {
-        report("rowsparse: column index outside the matrix\n");
+        velm::report_from("rowsparse", "column index outside the matrix");
         return -1;
     }
     if (send_ack(sock) < 0) return -1;

@@ -16,9 +16,10 @@ namespace velm {
 // on standard error; the caller goes on.
 void trap(const char *unit, int line);
 
-// A message on standard error exactly as formatted (cut to 1024 bytes); the
-// caller supplies any prefix and newline.
-[[gnu::format(printf, 1, 2)]] void report(const char *format, ...);
+// Text on standard error exactly as formatted (cut to 1024 bytes), with no
+// prefix or newline added: for the messages that are neither a module line
+// nor the error line, such as those that do not end their line.
+[[gnu::format(printf, 1, 2)]] void print_raw(const char *format, ...);
 
 // "<who>: <text>\n" on standard error: a module's message line.
 [[gnu::format(printf, 2, 3)]] void report_from(const char *who, const char *format, ...);
