@@ -7,7 +7,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
 if [ "${1:-}" = "--check" ]; then
-  clang-format --dry-run --Werror "${files[@]}" 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u | grep . && exit 1
+  differing=()
+  for f in "${files[@]}"; do
+    clang-format "$f" | cmp -s - "$f" || differing+=("$f")
+  done
+  if [ ${#differing[@]} -gt 0 ]; then
+    printf 'not formatted: %s\n' "${differing[@]}"
+    exit 1
+  fi
   exit 0
 fi
 clang-format -i "${files[@]}"

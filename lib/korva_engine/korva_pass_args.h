@@ -17,6 +17,7 @@ struct PassArgs {
 } // namespace korva
 
 // X(radix, loop name) for each of the 28 pass loops.
+// clang-format off
 #define KORVA_PASS_LOOPS(X)                                                                  \
     X(4, r4_n_f) X(4, r4_n_b) X(4, r4_o_f) X(4, r4_o_b) X(4, r4_u1_f) X(4, r4_u1_b)          \
     X(4, r4_u4_f) X(4, r4_u4_b) X(4, r4_fma_n_f) X(4, r4_fma_n_b) X(4, r4_fma_o_f)           \
@@ -24,6 +25,7 @@ struct PassArgs {
     X(8, r8_n_f) X(8, r8_n_b) X(8, r8_o_f) X(8, r8_o_b) X(8, r8_u1_f) X(8, r8_u1_b)          \
     X(8, r8_fma_n_f) X(8, r8_fma_n_b) X(8, r8_fma_o_f) X(8, r8_fma_o_b) X(8, r8_fma_u1_f)    \
     X(8, r8_fma_u1_b)
+// clang-format on
 
 #define KORVA_DECLARE_LOOP(radix, name)                                                     \
     void name(const korva::PassArgs &a);                                                     \
