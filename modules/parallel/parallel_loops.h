@@ -75,6 +75,30 @@ template <class Body> void for_ranges(std::int64_t n, Body &&body)
     for_ranges(n, threads_for(n), std::forward<Body>(body));
 }
 
+// body(begin, end) over the fixed blocks of a large [0, n) (bounds from n
+// alone, as in the reductions), the blocks worked on by the compute
+// threads; body(0, n) on the calling thread when n is small.  For work
+// whose result depends on where the ranges are cut.
+template <class Body> void for_blocks(std::int64_t n, Body &&body)
+{
+    if (!is_large(n)) {
+        body(std::int64_t{0}, n);
+        return;
+    }
+    using B = std::remove_reference_t<Body>;
+    const auto task = [](void *context, int, std::int64_t begin, std::int64_t end) {
+        (*static_cast<B *>(context))(begin, end);
+    };
+    const int threads = compute_threads();
+    if (threads <= 1) {
+        for (int p = 0; p < reduction_blocks; ++p)
+            task(&body, p, piece_begin(n, reduction_blocks, p),
+                 piece_begin(n, reduction_blocks, p + 1));
+    } else {
+        detail::run_pieces(n, reduction_blocks, threads, task, &body);
+    }
+}
+
 // The reduction of block(begin, end) -> T over [0, n): block(0, n) itself
 // when n is small; else combine(a, b) over the fixed blocks in block order,
 // the blocks worked on by the compute threads.
