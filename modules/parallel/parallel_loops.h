@@ -52,21 +52,29 @@ inline int threads_for(std::int64_t n)
     return is_large(n) ? compute_threads() : 1;
 }
 
-// body(begin, end) over contiguous ranges that cover [0, n), at once on up
-// to `threads` threads; body(0, n) on the calling thread for one thread.
-template <class Body> void for_ranges(std::int64_t n, int threads, Body &&body)
+// body(piece, begin, end) over `threads` contiguous ranges that cover
+// [0, n), piece p on the p-th range, at once on up to `threads` threads;
+// body(0, 0, n) on the calling thread for one thread.
+template <class Body> void for_pieces(std::int64_t n, int threads, Body &&body)
 {
     if (threads <= 1 || n <= 1) {
-        body(std::int64_t{0}, n);
+        body(0, std::int64_t{0}, n);
         return;
     }
     using B = std::remove_reference_t<Body>;
     detail::run_pieces(
         n, threads, threads,
-        [](void *context, int, std::int64_t begin, std::int64_t end) {
-            (*static_cast<B *>(context))(begin, end);
+        [](void *context, int piece, std::int64_t begin, std::int64_t end) {
+            (*static_cast<B *>(context))(piece, begin, end);
         },
         &body);
+}
+
+// body(begin, end) over contiguous ranges that cover [0, n), at once on up
+// to `threads` threads; body(0, n) on the calling thread for one thread.
+template <class Body> void for_ranges(std::int64_t n, int threads, Body &&body)
+{
+    for_pieces(n, threads, [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
 }
 
 // The same with the threads for n elements: body(0, n) when n is small.
