@@ -53,7 +53,8 @@ void expect_adjoint(const operator_case &c, bool transposed_cycle)
 TEST(SaamgOperator, SymmetricVariantIsSymmetric)
 {
     for (const operator_case &c : {operator_case{"poisson", poisson_2d(30), false},
-                                   operator_case{"poisson_unsorted_rows", poisson_2d(17), false}})
+                                   operator_case{"poisson_unsorted_rows", poisson_2d(17), false},
+                                   operator_case{"poisson_blocked_smoother", poisson_2d(370), false}})
         expect_adjoint(c, false);
 }
 
@@ -62,7 +63,8 @@ TEST(SaamgOperator, TransposedCycleIsTheAdjoint)
     for (const operator_case &c :
          {operator_case{"convection_unsymmetric", convection_diffusion_2d(30, 2.0, true), true},
           operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0, true), false},
-          operator_case{"poisson_unsymmetric", poisson_2d(30), true}})
+          operator_case{"poisson_unsymmetric", poisson_2d(30), true},
+          operator_case{"convection_blocked_smoother", convection_diffusion_2d(370, 2.0, true), true}})
         expect_adjoint(c, true);
 }
 
