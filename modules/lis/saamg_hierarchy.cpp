@@ -41,12 +41,12 @@ std::vector<int> index_vector(int n, int value)
 
 // The rows-by-cols matrix whose row i sums the entries that
 // emit(i, add) adds by add(column, value), columns in the order they first
-// come.  The pattern is counted first, so that the entries are admitted
+// come; work: the entries emit adds, about.  The pattern is counted first, so that the entries are admitted
 // exactly; large row counts are worked on by the compute threads, each
 // with a marker array of its own.
-template <class Emit> sparse assemble(int rows, int cols, const Emit &emit)
+template <class Emit> sparse assemble(int rows, int cols, int64_t work, const Emit &emit)
 {
-    const int threads = velm::threads_for(rows);
+    const int threads = velm::threads_for(std::max<int64_t>(rows, work));
     admit(int64_t{threads} * cols, sizeof(int), what);
     std::vector<int> marks(size(threads) * size(cols), -1);
     admit(int64_t{rows} + 1, sizeof(int64_t), what);
@@ -107,7 +107,10 @@ double spectral_radius(const csr_view &A, const std::vector<double> &d)
         [](double a, double b) { return std::max(a, b); });
     admit(2 * int64_t{n}, sizeof(double), what);
     std::vector<double> v(size(n)), y(size(n));
-    for (int i = 0; i < n; ++i) v[i] = 1.0 + 0.5 * std::sin(12.9898 * i);
+    velm::for_ranges(n, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i)
+            v[size(i)] = 1.0 + 0.5 * std::sin(12.9898 * static_cast<int>(i));
+    });
     struct sums {
         double vv, yy;
     };
@@ -141,24 +144,43 @@ double spectral_radius(const csr_view &A, const std::vector<double> &d)
 
 sparse transpose(const csr_view &A, int cols)
 {
+    // A counting sort by columns: each range of rows counts its columns,
+    // and its entries of a column follow those of the ranges before.
+    const int threads = velm::threads_for(std::max<int64_t>(A.n, A.ptr[A.n]));
     sparse T;
     allocate(T, cols, A.n, A.ptr[A.n]);
-    for (int k = 0; k < A.ptr[A.n]; ++k) ++T.ptr[A.col[k] + 1];
-    for (int j = 0; j < cols; ++j) T.ptr[j + 1] += T.ptr[j];
-    std::vector<int> next = index_vector(cols, 0);
-    std::copy(T.ptr.begin(), T.ptr.end() - 1, next.begin());
-    for (int i = 0; i < A.n; ++i)
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
-            const int at = next[A.col[k]]++;
-            T.col[at] = i;
-            T.val[at] = A.val[k];
+    admit(int64_t{threads} * cols, sizeof(int), what);
+    std::vector<int> next(size(threads) * size(cols), 0);
+    velm::for_pieces(A.n, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *seen = next.data() + size(piece) * size(cols);
+        for (int k = A.ptr[lo]; k < A.ptr[hi]; ++k) ++seen[A.col[k]];
+    });
+    int at = 0;
+    for (int j = 0; j < cols; ++j) {
+        T.ptr[size(j)] = at;
+        for (int t = 0; t < threads; ++t) {
+            int &n = next[size(t) * size(cols) + size(j)];
+            const int here = n;
+            n = at;
+            at += here;
         }
+    }
+    T.ptr[size(cols)] = at;
+    velm::for_pieces(A.n, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *slot = next.data() + size(piece) * size(cols);
+        for (int i = static_cast<int>(lo); i < hi; ++i)
+            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
+                const int place = slot[A.col[k]]++;
+                T.col[size(place)] = i;
+                T.val[size(place)] = A.val[k];
+            }
+    });
     return T;
 }
 
 sparse product(const csr_view &A, const csr_view &B, int cols)
 {
-    return assemble(A.n, cols, [&](int i, auto &&add) {
+    return assemble(A.n, cols, A.ptr[A.n], [&](int i, auto &&add) {
         for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
             const int j = A.col[k];
             const double a = A.val[k];
@@ -171,9 +193,11 @@ std::vector<double> diagonal(const csr_view &A)
 {
     admit(A.n, sizeof(double), what);
     std::vector<double> d(size(A.n), 0.0);
-    for (int i = 0; i < A.n; ++i)
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
-            if (A.col[k] == i) d[i] += A.val[k];
+    velm::for_ranges(A.n, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i)
+            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+                if (A.col[k] == i) d[size(i)] += A.val[k];
+    });
     return d;
 }
 
@@ -256,7 +280,7 @@ sparse smoothed_prolongator(const csr_view &A, const std::vector<double> &d,
     const double rho = spectral_radius(A, d);
     const double w = rho > 0.0 ? 4.0 / (3.0 * rho) : 0.0;
 
-    return assemble(n, count, [&](int i, auto &&add) {
+    return assemble(n, count, A.ptr[n], [&](int i, auto &&add) {
         if (agg[i] >= 0) add(agg[i], t[size(agg[i])]);
         const double scale = -w / d[size(i)];
         for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
