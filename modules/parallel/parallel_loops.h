@@ -44,6 +44,20 @@ using piece_task = void (*)(void *context, int piece, std::int64_t begin, std::i
 // Runs task on every piece of [0, n), consecutive pieces on each of up to
 // `threads` threads; returns when all are done.
 void run_pieces(std::int64_t n, int pieces, int threads, piece_task task, void *context);
+
+// Runs task on the reduction_blocks fixed blocks of [0, n), on the compute
+// threads.
+inline void run_blocks(std::int64_t n, piece_task task, void *context)
+{
+    const int threads = compute_threads();
+    if (threads <= 1) {
+        for (int p = 0; p < reduction_blocks; ++p)
+            task(context, p, piece_begin(n, reduction_blocks, p),
+                 piece_begin(n, reduction_blocks, p + 1));
+    } else {
+        run_pieces(n, reduction_blocks, threads, task, context);
+    }
+}
 } // namespace detail
 
 // The threads a loop over n elements runs on.
@@ -97,14 +111,7 @@ template <class Body> void for_blocks(std::int64_t n, Body &&body)
     const auto task = [](void *context, int, std::int64_t begin, std::int64_t end) {
         (*static_cast<B *>(context))(begin, end);
     };
-    const int threads = compute_threads();
-    if (threads <= 1) {
-        for (int p = 0; p < reduction_blocks; ++p)
-            task(&body, p, piece_begin(n, reduction_blocks, p),
-                 piece_begin(n, reduction_blocks, p + 1));
-    } else {
-        detail::run_pieces(n, reduction_blocks, threads, task, &body);
-    }
+    detail::run_blocks(n, task, &body);
 }
 
 // The reduction of block(begin, end) -> T over [0, n): block(0, n) itself
@@ -123,14 +130,7 @@ T blocked_reduce(std::int64_t n, Block &&block, Combine &&combine)
         job &w = *static_cast<job *>(context);
         w.partial[piece] = w.block(begin, end);
     };
-    const int threads = compute_threads();
-    if (threads <= 1) {
-        for (int p = 0; p < reduction_blocks; ++p)
-            task(&work, p, piece_begin(n, reduction_blocks, p),
-                 piece_begin(n, reduction_blocks, p + 1));
-    } else {
-        detail::run_pieces(n, reduction_blocks, threads, task, &work);
-    }
+    detail::run_blocks(n, task, &work);
     T result = partial[0];
     for (int p = 1; p < reduction_blocks; ++p) result = combine(result, partial[p]);
     return result;
