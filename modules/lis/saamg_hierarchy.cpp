@@ -39,11 +39,11 @@ std::vector<int> index_vector(int n, int value)
     return std::vector<int>(size(n), value);
 }
 
-// The rows-by-cols matrix whose row i sums the entries that
-// emit(i, add) adds by add(column, value), columns in the order they first
-// come; work: the entries emit adds, about.  The pattern is counted first, so that the entries are admitted
-// exactly; large row counts are worked on by the compute threads, each
-// with a marker array of its own.
+// The rows-by-cols matrix whose row i sums the entries that emit(i, add)
+// adds by add(column, value), columns in the order they first come; work:
+// about how many entries emit adds in all.  The pattern is counted first,
+// so that the entries are admitted exactly; large work is shared by the
+// compute threads by ranges of rows, each with a marker array of its own.
 template <class Emit> sparse assemble(int rows, int cols, int64_t work, const Emit &emit)
 {
     const int threads = velm::threads_for(std::max<int64_t>(rows, work));
@@ -122,7 +122,8 @@ double spectral_radius(const csr_view &A, const std::vector<double> &d)
                 sums part{0.0, 0.0};
                 for (int64_t i = lo; i < hi; ++i) {
                     double t = 0.0;
-                    for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) t += A.val[k] * v[size(A.col[k])];
+                    for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+                        t += A.val[k] * v[size(A.col[k])];
                     y[size(i)] = t / d[size(i)];
                     part.vv += v[size(i)] * v[size(i)];
                     part.yy += y[size(i)] * y[size(i)];

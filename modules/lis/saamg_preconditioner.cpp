@@ -94,7 +94,8 @@ template <bool forward> void sweep(const stage &s, const double *b, double *x, b
     }
     velm::for_blocks(A.n, [&](int64_t lo, int64_t hi) {
         const int first = static_cast<int>(lo), last = static_cast<int>(hi);
-        for (int k = first; k < last; ++k) relax(forward ? k : last - 1 - (k - first), first, last, before);
+        for (int k = first; k < last; ++k)
+            relax(forward ? k : last - 1 - (k - first), first, last, before);
     });
 }
 

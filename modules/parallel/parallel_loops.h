@@ -88,7 +88,8 @@ template <class Body> void for_pieces(std::int64_t n, int threads, Body &&body)
 // to `threads` threads; body(0, n) on the calling thread for one thread.
 template <class Body> void for_ranges(std::int64_t n, int threads, Body &&body)
 {
-    for_pieces(n, threads, [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
+    for_pieces(n, threads,
+               [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
 }
 
 // The same with the threads for n elements: body(0, n) when n is small.
