@@ -6,6 +6,9 @@
 // multigrid iterations on grids of side m/4, m/2 and m, which should stay
 // nearly the same.
 //
+// The comparison runs at the default thread count in process and on one
+// compute thread in a child process.
+//
 //   saamg_bench [grid side m, default 1000: order m*m] [tolerance, default 1e-6]
 //               [rounds, default 3]
 #include <algorithm>
@@ -14,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "lis.h"
 #include "poisson.h"
@@ -64,27 +69,23 @@ solve_figures solve(velmbench::poisson_crs &P, const char *precon, double tol)
             static_cast<int>(status[LIS_STATUS_ITER - 1])};
 }
 
-} // namespace
+// The two sides alternated for `rounds` rounds on P, with a line per round.
+struct comparison {
+    double amg = 0, jacobi = 0, setup = 0; // medians, seconds
+    int amg_iterations = 0, jacobi_iterations = 0;
+};
 
-int main(int argc, char **argv)
+comparison compare(velmbench::poisson_crs &P, double tol, int rounds, const char *label)
 {
-    const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const double tol = argc > 2 ? std::atof(argv[2]) : 1e-6;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-    if (m < 8 || m > 10000 || !(tol > 0) || rounds < 1 || rounds > 100) {
-        std::fprintf(stderr, "usage: %s [grid side 8..10000] [tolerance > 0] [rounds 1..100]\n",
-                     argv[0]);
-        return 2;
-    }
-    velmbench::poisson_crs P = velmbench::poisson_2d(m);
     velmbench::Samples setup;
     solve_figures last_amg, last_jacobi;
     int solves = 0;
     // A line for each round once both sides have run in it.
     const auto round_done = [&] {
         if (++solves % 2 == 0)
-            std::printf("round %d: CG + SA-AMG %.3f s (set-up %.3f s), CG + Jacobi %.3f s\n",
-                        solves / 2, last_amg.total, last_amg.precon, last_jacobi.total);
+            std::printf("%sround %d: CG + SA-AMG %.3f s (set-up %.3f s), CG + Jacobi %.3f s\n",
+                        label, solves / 2, last_amg.total, last_amg.precon, last_jacobi.total);
+        std::fflush(stdout);
     };
     const std::vector<velmbench::Samples> t = velmbench::alternate(rounds, {
         [&] {
@@ -98,21 +99,86 @@ int main(int argc, char **argv)
             round_done();
             return last_jacobi.total;
         }});
-    const int amg_iterations = last_amg.iterations, jacobi_iterations = last_jacobi.iterations;
-    const double t_amg = t[0].median(), t_jacobi = t[1].median();
+    return {t[0].median(), t[1].median(), setup.median(), last_amg.iterations,
+            last_jacobi.iterations};
+}
+
+void print(const comparison &c, const char *threads)
+{
+    std::printf("  %s: CG + SA-AMG %8.3f s (set-up %.3f s), %d iterations\n", threads, c.amg,
+                c.setup, c.amg_iterations);
+    std::printf("  %s: CG + Jacobi %8.3f s, %d iterations (yardstick)\n", threads, c.jacobi,
+                c.jacobi_iterations);
+    std::printf("  %s: ratio       %8.3f\n", threads, c.amg / c.jacobi);
+}
+
+// The comparison on one compute thread, which is fixed at first use: this
+// program again in a child process with VELM_THREADS=1, which prints its
+// medians on a line of its own after its rounds.
+comparison compare_on_one_thread(int m, double tol, int rounds)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) fail("cannot find this program");
+    self[length] = '\0';
+    if (std::strchr(self, '\'')) fail("cannot quote the path of this program");
+    char command[sizeof self + 128];
+    std::snprintf(command, sizeof command, "VELM_THREADS=1 '%s' %d %.17g %d --one-thread-side",
+                  self, m, tol, rounds);
+    std::fflush(stdout);
+    FILE *child = popen(command, "r");
+    if (!child) fail("cannot start the one-thread side");
+    comparison c;
+    bool seen = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, child)) {
+        if (std::sscanf(line, "medians %lf %lf %lf %d %d", &c.amg, &c.jacobi, &c.setup,
+                        &c.amg_iterations, &c.jacobi_iterations) == 5)
+            seen = true;
+        else
+            std::fputs(line, stdout);
+    }
+    if (pclose(child) != 0 || !seen) fail("the one-thread side failed");
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const double tol = argc > 2 ? std::atof(argv[2]) : 1e-6;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const bool one_thread_side = argc > 4 && std::strcmp(argv[4], "--one-thread-side") == 0;
+    if (m < 8 || m > 10000 || !(tol > 0) || rounds < 1 || rounds > 100 ||
+        (argc > 4 && !one_thread_side) || argc > 5) {
+        std::fprintf(stderr, "usage: %s [grid side 8..10000] [tolerance > 0] [rounds 1..100]\n",
+                     argv[0]);
+        return 2;
+    }
+    velmbench::poisson_crs P = velmbench::poisson_2d(m);
+    if (one_thread_side) {
+        const comparison c = compare(P, tol, rounds, "one thread: ");
+        std::printf("medians %.17g %.17g %.17g %d %d\n", c.amg, c.jacobi, c.setup,
+                    c.amg_iterations, c.jacobi_iterations);
+        return 0;
+    }
+    const char *policy = std::getenv("OMP_WAIT_POLICY");
+    const char *threads = std::getenv("VELM_THREADS");
+    std::printf("compute threads: %s, OpenMP wait policy: %s\n",
+                threads && *threads ? threads : "default", policy && *policy ? policy : "default");
+    const comparison many = compare(P, tol, rounds, "");
+    const comparison one = compare_on_one_thread(m, tol, rounds);
     std::printf("2-D Poisson %dx%d (n = %d), tol %g, medians of %d rounds:\n", m, m, m * m, tol,
                 rounds);
-    std::printf("  CG + SA-AMG  %8.3f s (set-up %.3f s), %d iterations\n", t_amg, setup.median(),
-                amg_iterations);
-    std::printf("  CG + Jacobi  %8.3f s, %d iterations (yardstick)\n", t_jacobi,
-                jacobi_iterations);
-    std::printf("  ratio        %8.3f\n", t_amg / t_jacobi);
+    print(many, "default threads");
+    print(one, "one thread     ");
 
     std::vector<int> sides{m / 4, m / 2, m}, iterations;
     std::printf("CG + SA-AMG iterations by grid:");
     for (int side : sides) {
         velmbench::poisson_crs G = velmbench::poisson_2d(side);
-        iterations.push_back(side == m ? amg_iterations : solve(G, "saamg", tol).iterations);
+        iterations.push_back(side == m ? many.amg_iterations : solve(G, "saamg", tol).iterations);
         std::printf(" %dx%d: %d", side, side, iterations.back());
     }
     std::printf("\n");
@@ -121,8 +187,12 @@ int main(int argc, char **argv)
 
     velmbench::summary(
         velmbench::text("CG + SA-AMG vs CG + Jacobi, 2-D Poisson %d^2, set-up included", m),
-        velmbench::text("%.3f s", t_amg), velmbench::text("%.3f s", t_jacobi), t_amg / t_jacobi,
-        "<=0.2");
+        velmbench::text("%.3f s", many.amg), velmbench::text("%.3f s", many.jacobi),
+        many.amg / many.jacobi, "<=0.2");
+    velmbench::summary(
+        velmbench::text("the same on one compute thread each, 2-D Poisson %d^2", m),
+        velmbench::text("%.3f s", one.amg), velmbench::text("%.3f s", one.jacobi),
+        one.amg / one.jacobi, "<=0.2");
     velmbench::summary(
         velmbench::text("CG + SA-AMG iterations, most vs fewest of grid sides m/4, m/2, m = %d", m),
         velmbench::text("%d it", most), velmbench::text("%d it", fewest),

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "memory_check.h"
+#include "parallel_loops.h"
 
 namespace lis::saamg {
 
@@ -38,34 +39,104 @@ std::vector<int> index_vector(int n, int value)
     return std::vector<int>(size(n), value);
 }
 
+// The rows-by-cols matrix whose row i sums the entries that emit(i, add)
+// adds by add(column, value), columns in the order they first come; work:
+// about how many entries emit adds in all.  The pattern is counted first,
+// so that the entries are admitted exactly; large work is shared by the
+// compute threads by ranges of rows, each with a marker array of its own.
+template <class Emit> sparse assemble(int rows, int cols, int64_t work, const Emit &emit)
+{
+    const int threads = velm::threads_for(std::max<int64_t>(rows, work));
+    admit(int64_t{threads} * cols, sizeof(int), what);
+    std::vector<int> marks(size(threads) * size(cols), -1);
+    admit(int64_t{rows} + 1, sizeof(int64_t), what);
+    std::vector<int64_t> count(size(rows) + 1, 0);
+    velm::for_pieces(rows, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *mark = marks.data() + size(piece) * size(cols);
+        for (int i = static_cast<int>(lo); i < hi; ++i) {
+            int64_t row = 0;
+            emit(i, [&](int c, double) {
+                if (mark[c] != i) {
+                    mark[c] = i;
+                    ++row;
+                }
+            });
+            count[i + 1] = row;
+        }
+    });
+    for (int i = 0; i < rows; ++i) count[i + 1] += count[i];
+    sparse C;
+    allocate(C, rows, cols, count[rows]);
+    std::fill(marks.begin(), marks.end(), -1);
+    velm::for_pieces(rows, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *mark = marks.data() + size(piece) * size(cols);
+        for (int i = static_cast<int>(lo); i < hi; ++i) {
+            const int start = static_cast<int>(count[i]);
+            int at = start;
+            emit(i, [&](int c, double v) {
+                if (mark[c] < start) {
+                    mark[c] = at;
+                    C.col[size(at)] = c;
+                    C.val[size(at++)] = v;
+                } else {
+                    C.val[size(mark[c])] += v;
+                }
+            });
+            C.ptr[size(i) + 1] = at;
+        }
+    });
+    return C;
+}
+
 // An estimate of the spectral radius of D^-1 A by power steps from a fixed
 // start, capped by the bound of its rows.
 double spectral_radius(const csr_view &A, const std::vector<double> &d)
 {
     const int n = A.n;
-    double bound = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += std::fabs(A.val[k]);
-        bound = std::max(bound, s / std::fabs(d[i]));
-    }
+    const double bound = velm::blocked_reduce<double>(
+        n,
+        [&](int64_t lo, int64_t hi) {
+            double most = 0.0;
+            for (int64_t i = lo; i < hi; ++i) {
+                double s = 0.0;
+                for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += std::fabs(A.val[k]);
+                most = std::max(most, s / std::fabs(d[size(i)]));
+            }
+            return most;
+        },
+        [](double a, double b) { return std::max(a, b); });
     admit(2 * int64_t{n}, sizeof(double), what);
     std::vector<double> v(size(n)), y(size(n));
-    for (int i = 0; i < n; ++i) v[i] = 1.0 + 0.5 * std::sin(12.9898 * i);
+    velm::for_ranges(n, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i)
+            v[size(i)] = 1.0 + 0.5 * std::sin(12.9898 * static_cast<int>(i));
+    });
+    struct sums {
+        double vv, yy;
+    };
     double rho = 0.0;
     for (int step = 0; step < power_steps; ++step) {
-        double vv = 0.0, yy = 0.0;
-        for (int i = 0; i < n; ++i) {
-            double s = 0.0;
-            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) s += A.val[k] * v[A.col[k]];
-            y[i] = s / d[i];
-            vv += v[i] * v[i];
-            yy += y[i] * y[i];
-        }
-        if (!(yy > 0.0) || !std::isfinite(yy)) break;
-        rho = std::sqrt(yy / vv);
-        const double scale = 1.0 / std::sqrt(yy);
-        for (int i = 0; i < n; ++i) v[i] = y[i] * scale;
+        const sums s = velm::blocked_reduce<sums>(
+            n,
+            [&](int64_t lo, int64_t hi) {
+                sums part{0.0, 0.0};
+                for (int64_t i = lo; i < hi; ++i) {
+                    double t = 0.0;
+                    for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+                        t += A.val[k] * v[size(A.col[k])];
+                    y[size(i)] = t / d[size(i)];
+                    part.vv += v[size(i)] * v[size(i)];
+                    part.yy += y[size(i)] * y[size(i)];
+                }
+                return part;
+            },
+            [](sums a, sums b) { return sums{a.vv + b.vv, a.yy + b.yy}; });
+        if (!(s.yy > 0.0) || !std::isfinite(s.yy)) break;
+        rho = std::sqrt(s.yy / s.vv);
+        const double scale = 1.0 / std::sqrt(s.yy);
+        velm::for_ranges(n, [&](int64_t lo, int64_t hi) {
+            for (int64_t i = lo; i < hi; ++i) v[size(i)] = y[size(i)] * scale;
+        });
     }
     return rho > 0.0 ? std::min(rho, bound) : bound;
 }
@@ -74,71 +145,60 @@ double spectral_radius(const csr_view &A, const std::vector<double> &d)
 
 sparse transpose(const csr_view &A, int cols)
 {
+    // A counting sort by columns: each range of rows counts its columns,
+    // and its entries of a column follow those of the ranges before.
+    const int threads = velm::threads_for(std::max<int64_t>(A.n, A.ptr[A.n]));
     sparse T;
     allocate(T, cols, A.n, A.ptr[A.n]);
-    for (int k = 0; k < A.ptr[A.n]; ++k) ++T.ptr[A.col[k] + 1];
-    for (int j = 0; j < cols; ++j) T.ptr[j + 1] += T.ptr[j];
-    std::vector<int> next = index_vector(cols, 0);
-    std::copy(T.ptr.begin(), T.ptr.end() - 1, next.begin());
-    for (int i = 0; i < A.n; ++i)
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
-            const int at = next[A.col[k]]++;
-            T.col[at] = i;
-            T.val[at] = A.val[k];
+    admit(int64_t{threads} * cols, sizeof(int), what);
+    std::vector<int> next(size(threads) * size(cols), 0);
+    velm::for_pieces(A.n, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *seen = next.data() + size(piece) * size(cols);
+        for (int k = A.ptr[lo]; k < A.ptr[hi]; ++k) ++seen[A.col[k]];
+    });
+    int at = 0;
+    for (int j = 0; j < cols; ++j) {
+        T.ptr[size(j)] = at;
+        for (int t = 0; t < threads; ++t) {
+            int &n = next[size(t) * size(cols) + size(j)];
+            const int here = n;
+            n = at;
+            at += here;
         }
+    }
+    T.ptr[size(cols)] = at;
+    velm::for_pieces(A.n, threads, [&](int piece, int64_t lo, int64_t hi) {
+        int *slot = next.data() + size(piece) * size(cols);
+        for (int i = static_cast<int>(lo); i < hi; ++i)
+            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
+                const int place = slot[A.col[k]]++;
+                T.col[size(place)] = i;
+                T.val[size(place)] = A.val[k];
+            }
+    });
     return T;
 }
 
 sparse product(const csr_view &A, const csr_view &B, int cols)
 {
-    // The pattern first, so that the entries are admitted exactly.
-    std::vector<int> mark = index_vector(cols, -1);
-    admit(int64_t{A.n} + 1, sizeof(int64_t), what);
-    std::vector<int64_t> count(size(A.n) + 1, 0);
-    for (int i = 0; i < A.n; ++i) {
-        int64_t row = 0;
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
-            const int j = A.col[k];
-            for (int l = B.ptr[j]; l < B.ptr[j + 1]; ++l)
-                if (mark[B.col[l]] != i) {
-                    mark[B.col[l]] = i;
-                    ++row;
-                }
-        }
-        count[i + 1] = count[i] + row;
-    }
-    sparse C;
-    allocate(C, A.n, cols, count[A.n]);
-    std::fill(mark.begin(), mark.end(), -1);
-    int at = 0;
-    for (int i = 0; i < A.n; ++i) {
-        const int start = at;
+    return assemble(A.n, cols, A.ptr[A.n], [&](int i, auto &&add) {
         for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
             const int j = A.col[k];
             const double a = A.val[k];
-            for (int l = B.ptr[j]; l < B.ptr[j + 1]; ++l) {
-                const int c = B.col[l];
-                if (mark[c] < start) {
-                    mark[c] = at;
-                    C.col[at] = c;
-                    C.val[at++] = a * B.val[l];
-                } else {
-                    C.val[mark[c]] += a * B.val[l];
-                }
-            }
+            for (int l = B.ptr[j]; l < B.ptr[j + 1]; ++l) add(B.col[l], a * B.val[l]);
         }
-        C.ptr[i + 1] = at;
-    }
-    return C;
+    });
 }
 
 std::vector<double> diagonal(const csr_view &A)
 {
     admit(A.n, sizeof(double), what);
     std::vector<double> d(size(A.n), 0.0);
-    for (int i = 0; i < A.n; ++i)
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
-            if (A.col[k] == i) d[i] += A.val[k];
+    velm::for_ranges(A.n, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i)
+            for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
+                if (A.col[k] == i) d[size(i)] += A.val[k];
+    });
     return d;
 }
 
@@ -221,32 +281,14 @@ sparse smoothed_prolongator(const csr_view &A, const std::vector<double> &d,
     const double rho = spectral_radius(A, d);
     const double w = rho > 0.0 ? 4.0 / (3.0 * rho) : 0.0;
 
-    sparse P;
-    allocate(P, n, count, int64_t{A.ptr[n]} + n);
-    std::vector<int> mark = index_vector(count, -1);
-    int at = 0;
-    for (int i = 0; i < n; ++i) {
-        const int start = at;
-        const auto add = [&](int c, double v) {
-            if (mark[c] < start) {
-                mark[c] = at;
-                P.col[at] = c;
-                P.val[at++] = v;
-            } else {
-                P.val[mark[c]] += v;
-            }
-        };
-        if (agg[i] >= 0) add(agg[i], t[agg[i]]);
-        const double scale = -w / d[i];
+    return assemble(n, count, A.ptr[n], [&](int i, auto &&add) {
+        if (agg[i] >= 0) add(agg[i], t[size(agg[i])]);
+        const double scale = -w / d[size(i)];
         for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
-            const int c = agg[A.col[k]];
-            if (c >= 0) add(c, scale * A.val[k] * t[c]);
+            const int c = agg[size(A.col[k])];
+            if (c >= 0) add(c, scale * A.val[k] * t[size(c)]);
         }
-        P.ptr[i + 1] = at;
-    }
-    P.col.resize(size(at));
-    P.val.resize(size(at));
-    return P;
+    });
 }
 
 } // namespace lis::saamg

@@ -4,18 +4,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kernels.h"
 
 namespace lis::saamg {
 
+// Leaves new elements uninitialised: the arrays of a level are written in
+// full right after they are taken, on the compute threads for large ones.
+template <class T> struct uninitialised : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = uninitialised<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct sparse {
     int rows = 0;
     int cols = 0;
     std::vector<int> ptr;
-    std::vector<int> col;
-    std::vector<double> val;
+    std::vector<int, uninitialised<int>> col;
+    std::vector<double, uninitialised<double>> val;
 
     csr_view view() const { return {rows, ptr.data(), col.data(), val.data()}; }
 };

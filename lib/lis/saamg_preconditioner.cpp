@@ -8,6 +8,7 @@
 #include <new>
 
 #include "memory_check.h"
+#include "parallel_loops.h"
 #include "preconditioners.h"
 #include "saamg_hierarchy.h"
 
@@ -51,32 +52,51 @@ std::vector<double> inverse_diagonal(const csr_view &A, const char *why)
 
 // What the cycle reads at one level: the restriction is Q^T for the
 // n-by-nc matrix Q kept by rows (Q = P for R = P^T).  The transposed cycle
-// runs on A^T with P^T as restriction and R^T as prolongation.
+// runs on A^T with P^T as restriction and R^T as prolongation.  A large
+// level also has Q^T by rows, for restricting on the compute threads, and a
+// work vector of its order.
 struct stage {
     csr_view A;
     const double *dinv;
     csr_view Q;
     csr_view prolongation;
+    csr_view Qt;
+    double *work;
 };
 
-void sweep_forward(const stage &s, const double *b, double *x)
+// A Gauss-Seidel sweep, forward or backward.  On a large level it is
+// Gauss-Seidel within the fixed blocks of the rows and Jacobi between them:
+// an entry outside the row's block reads x as it was before the sweep, so
+// the result does not depend on the thread count, and the backward sweep
+// stays the adjoint of the forward one.  x_zero: x is zero on entry.
+template <bool forward> void sweep(const stage &s, const double *b, double *x, bool x_zero)
 {
     const csr_view &A = s.A;
-    for (int i = 0; i < A.n; ++i) {
+    const auto relax = [&](int i, int first, int last, const double *before) {
         double r = b[i];
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) r -= A.val[k] * x[A.col[k]];
+        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) {
+            const int j = A.col[k];
+            if (j >= first && j < last)
+                r -= A.val[k] * x[j];
+            else if (before)
+                r -= A.val[k] * before[j];
+        }
         x[i] += r * s.dinv[i];
+    };
+    if (!velm::is_large(A.n)) {
+        for (int k = 0; k < A.n; ++k) relax(forward ? k : A.n - 1 - k, 0, A.n, nullptr);
+        return;
     }
-}
-
-void sweep_backward(const stage &s, const double *b, double *x)
-{
-    const csr_view &A = s.A;
-    for (int i = A.n - 1; i >= 0; --i) {
-        double r = b[i];
-        for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) r -= A.val[k] * x[A.col[k]];
-        x[i] += r * s.dinv[i];
+    const double *before = nullptr;
+    if (!x_zero) {
+        velm::copy_doubles(A.n, x, s.work);
+        before = s.work;
     }
+    velm::for_blocks(A.n, [&](int64_t lo, int64_t hi) {
+        const int first = static_cast<int>(lo), last = static_cast<int>(hi);
+        for (int k = first; k < last; ++k)
+            relax(forward ? k : last - 1 - (k - first), first, last, before);
+    });
 }
 
 // cb := Q^T (b - A x), row by row of A and Q.
@@ -84,6 +104,25 @@ void restrict_residual(const stage &s, const double *b, const double *x, int nc,
 {
     const csr_view &A = s.A;
     const csr_view &Q = s.Q;
+    if (velm::is_large(A.n)) {
+        double *r = s.work;
+        velm::for_ranges(A.n, [&](int64_t lo, int64_t hi) {
+            for (int64_t i = lo; i < hi; ++i) {
+                double v = b[i];
+                for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) v -= A.val[k] * x[A.col[k]];
+                r[i] = v;
+            }
+        });
+        const csr_view &Qt = s.Qt;
+        velm::for_ranges(nc, velm::threads_for(A.n), [&](int64_t lo, int64_t hi) {
+            for (int64_t c = lo; c < hi; ++c) {
+                double v = 0.0;
+                for (int k = Qt.ptr[c]; k < Qt.ptr[c + 1]; ++k) v += Qt.val[k] * r[Qt.col[k]];
+                cb[c] = v;
+            }
+        });
+        return;
+    }
     fill(nc, 0.0, cb);
     for (int i = 0; i < A.n; ++i) {
         double r = b[i];
@@ -94,11 +133,13 @@ void restrict_residual(const stage &s, const double *b, const double *x, int nc,
 
 void add_product(const csr_view &P, const double *e, double *x)
 {
-    for (int i = 0; i < P.n; ++i) {
-        double v = 0.0;
-        for (int k = P.ptr[i]; k < P.ptr[i + 1]; ++k) v += P.val[k] * e[P.col[k]];
-        x[i] += v;
-    }
+    velm::for_ranges(P.n, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i) {
+            double v = 0.0;
+            for (int k = P.ptr[i]; k < P.ptr[i + 1]; ++k) v += P.val[k] * e[P.col[k]];
+            x[i] += v;
+        }
+    });
 }
 
 // LU with partial pivoting of the dense coarsest matrix, row-major.
@@ -180,9 +221,10 @@ public:
 private:
     struct level {
         sparse A; // coarse levels only: the finest is the caller's matrix
-        sparse At, P, R, Rt; // R only while the next level is built; Rt = R^T when R != P^T
+        sparse At, P, R, Rt; // Rt = R^T when R != P^T; R kept on large levels only
+        sparse Pt;           // P^T for the transposed cycle of a large unsymmetric level
         std::vector<double> dinv;
-        mutable std::vector<double> x, b; // the cycle's work vectors
+        mutable std::vector<double> x, b, work; // the cycle's work vectors
     };
 
     void cycle(const std::vector<stage> &stages, bool transposed, std::size_t l, const double *b,
@@ -222,7 +264,8 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
         }
         level c;
         c.A = saamg::product(f.R.view(), saamg::product(A, f.P.view(), count).view(), count);
-        f.R = sparse{}; // the cycle restricts by the rows of P or R^T
+        if (!velm::is_large(A.n)) f.R = sparse{}; // restricting by the rows of P or R^T
+        else if (transposed && unsymmetric) f.Pt = saamg::transpose(f.P.view(), count);
         c.dinv = inverse_diagonal(c.A.view(), "zero diagonal element on a coarse level");
         matrices.push_back(c.A.view());
         levels_.push_back(std::move(c));
@@ -241,9 +284,14 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
             v.x = doubles(n);
             v.b = doubles(n);
         }
+        if (velm::is_large(n)) v.work = doubles(n);
         const csr_view R_transposed = unsymmetric ? v.Rt.view() : v.P.view();
-        forward_.push_back({matrices[l], v.dinv.data(), R_transposed, v.P.view()});
-        if (transposed) backward_.push_back({v.At.view(), v.dinv.data(), v.P.view(), R_transposed});
+        const csr_view P_transposed = unsymmetric ? v.Pt.view() : v.R.view();
+        forward_.push_back(
+            {matrices[l], v.dinv.data(), R_transposed, v.P.view(), v.R.view(), v.work.data()});
+        if (transposed)
+            backward_.push_back({v.At.view(), v.dinv.data(), v.P.view(), R_transposed,
+                                 P_transposed, v.work.data()});
     }
 }
 
@@ -260,8 +308,8 @@ void saamg_preconditioner::coarse_solve(const stage &s, bool transposed, const d
     // Symmetric sweeps from zero: the same linear operator every time.
     fill(s.A.n, 0.0, x);
     for (int k = 0; k < coarse_sweeps; ++k) {
-        sweep_forward(s, b, x);
-        sweep_backward(s, b, x);
+        sweep<true>(s, b, x, k == 0);
+        sweep<false>(s, b, x, false);
     }
 }
 
@@ -277,11 +325,11 @@ void saamg_preconditioner::cycle(const std::vector<stage> &stages, bool transpos
     double *cb = c.b.data();
     double *cx = c.x.data();
     fill(s.A.n, 0.0, x);
-    sweep_forward(s, b, x);
+    sweep<true>(s, b, x, true);
     restrict_residual(s, b, x, static_cast<int>(c.b.size()), cb);
     cycle(stages, transposed, l + 1, cb, cx);
     add_product(s.prolongation, cx, x);
-    sweep_backward(s, b, x);
+    sweep<false>(s, b, x, false);
 }
 
 } // namespace

@@ -44,6 +44,20 @@ using piece_task = void (*)(void *context, int piece, std::int64_t begin, std::i
 // Runs task on every piece of [0, n), consecutive pieces on each of up to
 // `threads` threads; returns when all are done.
 void run_pieces(std::int64_t n, int pieces, int threads, piece_task task, void *context);
+
+// Runs task on the reduction_blocks fixed blocks of [0, n), on the compute
+// threads.
+inline void run_blocks(std::int64_t n, piece_task task, void *context)
+{
+    const int threads = compute_threads();
+    if (threads <= 1) {
+        for (int p = 0; p < reduction_blocks; ++p)
+            task(context, p, piece_begin(n, reduction_blocks, p),
+                 piece_begin(n, reduction_blocks, p + 1));
+    } else {
+        run_pieces(n, reduction_blocks, threads, task, context);
+    }
+}
 } // namespace detail
 
 // The threads a loop over n elements runs on.
@@ -52,27 +66,53 @@ inline int threads_for(std::int64_t n)
     return is_large(n) ? compute_threads() : 1;
 }
 
-// body(begin, end) over contiguous ranges that cover [0, n), at once on up
-// to `threads` threads; body(0, n) on the calling thread for one thread.
-template <class Body> void for_ranges(std::int64_t n, int threads, Body &&body)
+// body(piece, begin, end) over `threads` contiguous ranges that cover
+// [0, n), piece p on the p-th range, at once on up to `threads` threads;
+// body(0, 0, n) on the calling thread for one thread.
+template <class Body> void for_pieces(std::int64_t n, int threads, Body &&body)
 {
     if (threads <= 1 || n <= 1) {
-        body(std::int64_t{0}, n);
+        body(0, std::int64_t{0}, n);
         return;
     }
     using B = std::remove_reference_t<Body>;
     detail::run_pieces(
         n, threads, threads,
-        [](void *context, int, std::int64_t begin, std::int64_t end) {
-            (*static_cast<B *>(context))(begin, end);
+        [](void *context, int piece, std::int64_t begin, std::int64_t end) {
+            (*static_cast<B *>(context))(piece, begin, end);
         },
         &body);
+}
+
+// body(begin, end) over contiguous ranges that cover [0, n), at once on up
+// to `threads` threads; body(0, n) on the calling thread for one thread.
+template <class Body> void for_ranges(std::int64_t n, int threads, Body &&body)
+{
+    for_pieces(n, threads,
+               [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
 }
 
 // The same with the threads for n elements: body(0, n) when n is small.
 template <class Body> void for_ranges(std::int64_t n, Body &&body)
 {
     for_ranges(n, threads_for(n), std::forward<Body>(body));
+}
+
+// body(begin, end) over the fixed blocks of a large [0, n) (bounds from n
+// alone, as in the reductions), the blocks worked on by the compute
+// threads; body(0, n) on the calling thread when n is small.  For work
+// whose result depends on where the ranges are cut.
+template <class Body> void for_blocks(std::int64_t n, Body &&body)
+{
+    if (!is_large(n)) {
+        body(std::int64_t{0}, n);
+        return;
+    }
+    using B = std::remove_reference_t<Body>;
+    const auto task = [](void *context, int, std::int64_t begin, std::int64_t end) {
+        (*static_cast<B *>(context))(begin, end);
+    };
+    detail::run_blocks(n, task, &body);
 }
 
 // The reduction of block(begin, end) -> T over [0, n): block(0, n) itself
@@ -91,14 +131,7 @@ T blocked_reduce(std::int64_t n, Block &&block, Combine &&combine)
         job &w = *static_cast<job *>(context);
         w.partial[piece] = w.block(begin, end);
     };
-    const int threads = compute_threads();
-    if (threads <= 1) {
-        for (int p = 0; p < reduction_blocks; ++p)
-            task(&work, p, piece_begin(n, reduction_blocks, p),
-                 piece_begin(n, reduction_blocks, p + 1));
-    } else {
-        detail::run_pieces(n, reduction_blocks, threads, task, &work);
-    }
+    detail::run_blocks(n, task, &work);
     T result = partial[0];
     for (int p = 1; p < reduction_blocks; ++p) result = combine(result, partial[p]);
     return result;

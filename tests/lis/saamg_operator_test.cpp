@@ -52,8 +52,10 @@ void expect_adjoint(const operator_case &c, bool transposed_cycle)
 
 TEST(SaamgOperator, SymmetricVariantIsSymmetric)
 {
+    // 370^2 rows: a level large enough for the blocked smoother.
     for (const operator_case &c : {operator_case{"poisson", poisson_2d(30), false},
-                                   operator_case{"poisson_unsorted_rows", poisson_2d(17), false}})
+                                   operator_case{"poisson_unsorted_rows", poisson_2d(17), false},
+                                   operator_case{"poisson_blocked", poisson_2d(370), false}})
         expect_adjoint(c, false);
 }
 
@@ -62,7 +64,8 @@ TEST(SaamgOperator, TransposedCycleIsTheAdjoint)
     for (const operator_case &c :
          {operator_case{"convection_unsymmetric", convection_diffusion_2d(30, 2.0, true), true},
           operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0, true), false},
-          operator_case{"poisson_unsymmetric", poisson_2d(30), true}})
+          operator_case{"poisson_unsymmetric", poisson_2d(30), true},
+          operator_case{"convection_blocked", convection_diffusion_2d(370, 2.0, true), true}})
         expect_adjoint(c, true);
 }
 

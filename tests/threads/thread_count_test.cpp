@@ -31,6 +31,16 @@ const Case cases[] = {
      "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_JACOBI; "
      "lis_options[LIS_OPTIONS_MAXITER] = 100000; lis_params[LIS_PARAMS_RESID] = 1.0e-6",
      "y = S \\ b", R"(linsolve: #iters = \d+\n|linsolve: \|\|b-Ax\|\| = \S+\n)"},
+    {"linsolve CG + SA-AMG",
+     "prefer linsolve; lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG; "
+     "lis_options[LIS_OPTIONS_MAXITER] = 100000; lis_params[LIS_PARAMS_RESID] = 1.0e-10",
+     "y = S \\ b", R"(linsolve: #iters = \d+\n|linsolve: \|\|b-Ax\|\| = \S+\n)"},
+    {"linsolve BiCG + SA-AMG",
+     "prefer linsolve; lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICG; "
+     "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG; "
+     "lis_options[LIS_OPTIONS_MAXITER] = 100000; lis_params[LIS_PARAMS_RESID] = 1.0e-10",
+     "y = S \\ b", R"(linsolve: #iters = \d+\n|linsolve: \|\|b-Ax\|\| = \S+\n)"},
     {"conjgrad", "prefer conjgrad", "y = S \\ b",
      R"(iter: +\d+  residual = \S+\n|conjgrad: \|\|b-Ax\|\| = \S+\n)"},
     {"compressed-row product", "", "y = S * b", ""},
