@@ -28,14 +28,12 @@ Connection &connection()
 bool connection_ready()
 {
     switch (connection().state) {
-    case Connection::State::ready:
-        return true;
+    case Connection::State::ready: return true;
     case Connection::State::closed:
         std::fprintf(stderr, "Error: not connected to the server\n");
         return false;
     case Connection::State::unusable:
-        std::fprintf(stderr,
-                     "Error: the connection to the server broke off in an earlier call\n");
+        std::fprintf(stderr, "Error: the connection to the server broke off in an earlier call\n");
         return false;
     }
     return false;
@@ -65,8 +63,8 @@ bool resolve(const ServerAddress &address, sockaddr_in &sa)
     addrinfo *found = nullptr;
     int error = ::getaddrinfo(address.host.c_str(), nullptr, &hints, &found);
     if (error != 0 || !found) {
-        std::fprintf(stderr, "Error: cannot resolve host name \"%s\": %s\n",
-                     address.host.c_str(), gai_strerror(error));
+        std::fprintf(stderr, "Error: cannot resolve host name \"%s\": %s\n", address.host.c_str(),
+                     gai_strerror(error));
         return false;
     }
     sa = *reinterpret_cast<const sockaddr_in *>(found->ai_addr);
@@ -194,8 +192,7 @@ int finalize_connection()
         ssize_t got = ::recv(c.sock, buffer, sizeof buffer, 0);
         if (got > 0) continue;
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0)
-            std::fprintf(stderr, "Error: recv(2) failed while closing socket (ignored)\n");
+        if (got < 0) std::fprintf(stderr, "Error: recv(2) failed while closing socket (ignored)\n");
         break;
     }
     int result = ::close(c.sock);
@@ -204,8 +201,8 @@ int finalize_connection()
     return result;
 }
 
-}  // namespace
-}  // namespace velm::client
+} // namespace
+} // namespace velm::client
 
 using namespace velm::client;
 

@@ -9,13 +9,13 @@ namespace velm::client {
 
 struct Connection {
     enum class State {
-        closed,   // no socket
-        ready,    // handshake done, replies in step with requests
-        unusable  // a transfer failed part-way: the socket is out of step
+        closed,  // no socket
+        ready,   // handshake done, replies in step with requests
+        unusable // a transfer failed part-way: the socket is out of step
     };
     int sock = -1;
     State state = State::closed;
-    std::vector<std::string> formats;  // position = the server's format id
+    std::vector<std::string> formats; // position = the server's format id
 };
 
 Connection &connection();
@@ -31,6 +31,6 @@ void mark_connection_unusable();
 // Position of name in the format list, -1 when the server did not list it.
 int format_id_of(const char *name);
 
-}  // namespace velm::client
+} // namespace velm::client
 
 extern "C" int VELM_INIT_1(int origin) __attribute__((visibility("hidden")));

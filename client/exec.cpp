@@ -32,7 +32,7 @@ int execute(const char *text)
     return recv_accepting_reply("execute commands") ? 0 : -1;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int VELM_EXEC(const char *text)
 {

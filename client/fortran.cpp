@@ -82,7 +82,7 @@ bool takes_cubic_array(int32_t kind, MatrixFormat)
     return kind == VELM_KIND_CUBIC_ARRAY;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -115,8 +115,8 @@ void velm_put_row_vector_(const char *name, void *data, const int32_t *n, const 
     put(name, name_len, obj, ierr);
 }
 
-void velm_put_column_vector_(const char *name, void *data, const int32_t *n,
-                             const int32_t *prec, int32_t *ierr, size_t name_len)
+void velm_put_column_vector_(const char *name, void *data, const int32_t *n, const int32_t *prec,
+                             int32_t *ierr, size_t name_len)
 {
     client_object obj = record(VELM_KIND_COLUMN_VECTOR, *prec, data);
     obj.vector_length = *n;
@@ -148,8 +148,7 @@ void velm_put_matrix_crs_(const char *name, void *val, const int32_t *m, const i
 }
 
 void velm_put_cubic_array_(const char *name, void *data, const int32_t *d1, const int32_t *d2,
-                           const int32_t *d3, const int32_t *prec, int32_t *ierr,
-                           size_t name_len)
+                           const int32_t *d3, const int32_t *prec, int32_t *ierr, size_t name_len)
 {
     client_object obj = record(VELM_KIND_CUBIC_ARRAY, *prec, data);
     obj.kl = *d1;
@@ -192,4 +191,4 @@ void velm_get_cubic_array_(const char *name, void *data, int32_t *ierr, size_t n
     get(name, name_len, record(0, 0, data), takes_cubic_array, ierr);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -77,11 +77,9 @@ bool recv_sizes(const char *name, Incoming &in)
     Shape &s = in.shape;
     s.kind = in.header.kind;
     switch (s.kind) {
-    case VELM_KIND_SCALAR:
-        return true;
+    case VELM_KIND_SCALAR: return true;
     case VELM_KIND_ROW_VECTOR:
-    case VELM_KIND_COLUMN_VECTOR:
-        return recv_checked_size(name, s.vector_length);
+    case VELM_KIND_COLUMN_VECTOR: return recv_checked_size(name, s.vector_length);
     case VELM_KIND_MATRIX:
         in.format_name = velm_get_format_name(in.header.format_id);
         if (!in.format_name) {
@@ -92,12 +90,10 @@ bool recv_sizes(const char *name, Incoming &in)
         if (!recv_checked_size(name, s.rows) || !recv_checked_size(name, s.cols)) return false;
         s.format = matrix_format_of(in.format_name);
         switch (s.format) {
-        case MatrixFormat::crs:
-            return recv_checked_size(name, s.nnz);
+        case MatrixFormat::crs: return recv_checked_size(name, s.nnz);
         case MatrixFormat::band:
             return recv_checked_size(name, s.kl) && recv_checked_size(name, s.ku);
-        case MatrixFormat::dense:
-            return true;
+        case MatrixFormat::dense: return true;
         case MatrixFormat::other:
             std::fprintf(stderr, "Error: unknown format: \"%s\"\n", in.format_name);
             mark_connection_unusable();
@@ -150,9 +146,7 @@ void commit(client_object &obj, const Incoming &in, Destination &data, Destinati
     const Shape &s = in.shape;
     switch (s.kind) {
     case VELM_KIND_ROW_VECTOR:
-    case VELM_KIND_COLUMN_VECTOR:
-        obj.vector_length = s.vector_length;
-        break;
+    case VELM_KIND_COLUMN_VECTOR: obj.vector_length = s.vector_length; break;
     case VELM_KIND_MATRIX:
         obj.format_name = in.format_name;
         obj.rows = s.rows;
@@ -231,7 +225,7 @@ int get(client_object &obj, const char *name, Acceptor accept)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int get_value(client_object &obj, const char *name, Acceptor accept)
 {
@@ -244,7 +238,7 @@ int get_value(client_object &obj, const char *name, Acceptor accept)
     }
 }
 
-}  // namespace velm::client
+} // namespace velm::client
 
 extern "C" int VELM_GET(client_object *obj, const char *name)
 {

@@ -16,4 +16,4 @@ using Acceptor = bool (*)(int32_t kind, MatrixFormat format);
 // every value. On failure obj is left as it was.
 int get_value(client_object &obj, const char *name, Acceptor accept);
 
-}  // namespace velm::client
+} // namespace velm::client

@@ -37,17 +37,21 @@ bool known_kind(int32_t kind)
     case VELM_KIND_ROW_VECTOR:
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_MATRIX:
-    case VELM_KIND_CUBIC_ARRAY:
-        return true;
-    default:
-        return false;
+    case VELM_KIND_CUBIC_ARRAY: return true;
+    default: return false;
     }
 }
 
 Shape shape_of(const client_object &obj)
 {
-    return Shape{obj.kind, matrix_format_of(obj.format_name), obj.vector_length, obj.rows,
-                 obj.cols, obj.kl, obj.ku, obj.nnz};
+    return Shape{obj.kind,
+                 matrix_format_of(obj.format_name),
+                 obj.vector_length,
+                 obj.rows,
+                 obj.cols,
+                 obj.kl,
+                 obj.ku,
+                 obj.nnz};
 }
 
 bool send_acked_size(int32_t value)
@@ -64,11 +68,9 @@ bool send_acked_array(const void *data, std::size_t bytes)
 bool send_sizes(const client_object &obj, MatrixFormat format)
 {
     switch (obj.kind) {
-    case VELM_KIND_SCALAR:
-        return true;
+    case VELM_KIND_SCALAR: return true;
     case VELM_KIND_ROW_VECTOR:
-    case VELM_KIND_COLUMN_VECTOR:
-        return send_acked_size(obj.vector_length);
+    case VELM_KIND_COLUMN_VECTOR: return send_acked_size(obj.vector_length);
     case VELM_KIND_MATRIX:
         if (!send_acked_size(obj.rows) || !send_acked_size(obj.cols)) return false;
         switch (format) {
@@ -76,14 +78,11 @@ bool send_sizes(const client_object &obj, MatrixFormat format)
             return send_acked_size(obj.nnz) &&
                    send_acked_array(obj.row_ptr, (std::size_t(obj.rows) + 1) * 4) &&
                    send_acked_array(obj.col_idx, std::size_t(obj.nnz) * 4);
-        case MatrixFormat::band:
-            return send_acked_size(obj.kl) && send_acked_size(obj.ku);
-        default:
-            return true;
+        case MatrixFormat::band: return send_acked_size(obj.kl) && send_acked_size(obj.ku);
+        default: return true;
         }
     case VELM_KIND_CUBIC_ARRAY:
-        return send_acked_size(obj.kl) && send_acked_size(obj.rows) &&
-               send_acked_size(obj.cols);
+        return send_acked_size(obj.kl) && send_acked_size(obj.rows) && send_acked_size(obj.cols);
     }
     return false;
 }
@@ -115,7 +114,7 @@ int put(const char *name, client_object &obj)
     return recv_accepting_reply("put data") ? 0 : -1;
 }
 
-}  // namespace
+} // namespace
 
 static_assert(offsetof(client_object, kind) == offsetof(object_header, kind));
 static_assert(offsetof(client_object, precision) == offsetof(object_header, precision));

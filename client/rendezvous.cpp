@@ -29,7 +29,7 @@ std::string_view next_field(std::string_view &rest)
     return field;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ServerAddress> parse_rendezvous_line(std::string_view line)
 {
@@ -37,7 +37,8 @@ std::optional<ServerAddress> parse_rendezvous_line(std::string_view line)
     std::string_view port_text = next_field(line);
     if (host.empty() || port_text.empty()) return std::nullopt;
     int port = 0;
-    auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    auto [end, error] =
+        std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
     if (error != std::errc() || end != port_text.data() + port_text.size()) return std::nullopt;
     if (port < 1 || port > 65535) return std::nullopt;
     return ServerAddress{std::string(host), port};
@@ -61,8 +62,9 @@ std::optional<ServerAddress> read_rendezvous_file()
     if (!std::fgets(line, sizeof line, file.get())) line[0] = '\0';
     auto address = parse_rendezvous_line(line);
     if (!address)
-        std::fprintf(stderr, "Error: rendezvous file %s does not hold \"host port\"\n", path.c_str());
+        std::fprintf(stderr, "Error: rendezvous file %s does not hold \"host port\"\n",
+                     path.c_str());
     return address;
 }
 
-}  // namespace velm::client
+} // namespace velm::client

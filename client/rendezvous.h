@@ -20,4 +20,4 @@ std::optional<ServerAddress> parse_rendezvous_line(std::string_view line);
 // file is missing, unreadable or malformed.
 std::optional<ServerAddress> read_rendezvous_file();
 
-}  // namespace velm::client
+} // namespace velm::client

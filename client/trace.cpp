@@ -30,4 +30,4 @@ void report_impossible_case(int line)
     std::fprintf(stderr, "*** should not reach here (%s, line %d)\n", "client", line);
 }
 
-}  // namespace velm::client
+} // namespace velm::client

@@ -14,4 +14,4 @@ void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // "*** should not reach here" with this library's unit name.
 void report_impossible_case(int line);
 
-}  // namespace velm::client
+} // namespace velm::client

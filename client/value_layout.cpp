@@ -18,7 +18,7 @@ std::optional<int64_t> product(std::initializer_list<int64_t> factors)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 MatrixFormat matrix_format_of(const char *name)
 {
@@ -32,11 +32,9 @@ MatrixFormat matrix_format_of(const char *name)
 std::optional<int64_t> element_count(const Shape &s)
 {
     switch (s.kind) {
-    case VELM_KIND_SCALAR:
-        return 1;
+    case VELM_KIND_SCALAR: return 1;
     case VELM_KIND_ROW_VECTOR:
-    case VELM_KIND_COLUMN_VECTOR:
-        return product({s.vector_length});
+    case VELM_KIND_COLUMN_VECTOR: return product({s.vector_length});
     case VELM_KIND_MATRIX:
         if (s.rows < 0 || s.cols < 0) return std::nullopt;
         switch (s.format) {
@@ -48,10 +46,8 @@ std::optional<int64_t> element_count(const Shape &s)
         case MatrixFormat::other: return 0;
         }
         return 0;
-    case VELM_KIND_CUBIC_ARRAY:
-        return product({s.kl, s.rows, s.cols});
-    default:
-        return 0;
+    case VELM_KIND_CUBIC_ARRAY: return product({s.kl, s.rows, s.cols});
+    default: return 0;
     }
 }
 
@@ -65,4 +61,4 @@ std::optional<std::size_t> byte_count(int64_t count, int element_size)
     return static_cast<std::size_t>(bytes);
 }
 
-}  // namespace velm::client
+} // namespace velm::client

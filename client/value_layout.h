@@ -26,4 +26,4 @@ std::optional<int64_t> element_count(const Shape &shape);
 // count * element size when it fits in memory's address range.
 std::optional<std::size_t> byte_count(int64_t count, int element_size);
 
-}  // namespace velm::client
+} // namespace velm::client

@@ -21,4 +21,4 @@ bool variable_name_fits(const char *name)
     return true;
 }
 
-}  // namespace velm::client
+} // namespace velm::client

@@ -7,4 +7,4 @@ namespace velm::client {
 // prints why not.
 bool variable_name_fits(const char *name);
 
-}  // namespace velm::client
+} // namespace velm::client

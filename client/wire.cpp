@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little,
 namespace velm::client {
 namespace {
 
-constexpr std::size_t max_send_piece = 1 << 20;  // bytes per send call
+constexpr std::size_t max_send_piece = 1 << 20; // bytes per send call
 
 enum class Outcome { done, socket_error, peer_closed };
 
@@ -60,11 +60,8 @@ void report_socket_error()
 bool settle(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::done:
-        return true;
-    case Outcome::socket_error:
-        report_socket_error();
-        break;
+    case Outcome::done: return true;
+    case Outcome::socket_error: report_socket_error(); break;
     case Outcome::peer_closed:
         std::fprintf(stderr, "Error: the server closed the connection\n");
         break;
@@ -73,7 +70,7 @@ bool settle(Outcome outcome)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool send_bytes(const void *data, std::size_t n)
 {
@@ -136,7 +133,7 @@ bool recv_size(int32_t &value)
     return recv_bytes(&value, sizeof value);
 }
 
-}  // namespace velm::client
+} // namespace velm::client
 
 using velm::client::Outcome;
 
@@ -148,7 +145,7 @@ int64_t settle_all(Outcome outcome, int64_t n)
     return outcome == Outcome::done ? n : -1;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int64_t send_all(int sock, const char *data, int64_t n, int flags)
 {

@@ -15,7 +15,7 @@ namespace velm::client {
 inline constexpr std::size_t block_size = 32;
 
 struct Reply {
-    char text[block_size + 1] = {};  // the block as text, always terminated
+    char text[block_size + 1] = {}; // the block as text, always terminated
     bool ok() const { return text[0] == '2' && text[1] == '0' && text[2] == '0'; }
 };
 
@@ -34,4 +34,4 @@ bool recv_ack();
 bool send_size(int32_t value);
 bool recv_size(int32_t &value);
 
-}  // namespace velm::client
+} // namespace velm::client

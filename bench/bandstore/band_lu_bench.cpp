@@ -38,7 +38,8 @@ std::vector<double> make_band(int n)
         for (int s = 0; s < ld; ++s) {
             const int64_t i = j - ku + s;
             if (i < 0 || i >= n) continue;
-            v[(size_t)(j * ld + s)] = i == j ? 1.0 + (double)(j % 3) : std::sin((double)(7 * i + j));
+            v[(size_t)(j * ld + s)] =
+                i == j ? 1.0 + (double)(j % 3) : std::sin((double)(7 * i + j));
         }
     return v;
 }
@@ -76,9 +77,9 @@ int main(int argc, char **argv)
         init_module_stack();
         load_modules(VELM_FORMAT_MODULES);
         band_id = velm_find_format_id(VELM_BAND_FORMAT_NAME);
-        module_impl *impl = velm_find_binary_op_impl(VELM_OP_SOLVE, VELM_PREC_DOUBLE,
-                                                     VELM_KIND_MATRIX, band_id,
-                                                     VELM_KIND_COLUMN_VECTOR, -1);
+        module_impl *impl =
+            velm_find_binary_op_impl(VELM_OP_SOLVE, VELM_PREC_DOUBLE, VELM_KIND_MATRIX, band_id,
+                                     VELM_KIND_COLUMN_VECTOR, -1);
         if (impl) solve = impl->fn;
         std::free(impl);
     }
@@ -108,31 +109,33 @@ int main(int argc, char **argv)
     direct_arrays reused{std::vector<double>((size_t)n * ldab), std::vector<int>((size_t)n)};
 
     bool ok = true;
-    const std::vector<velmbench::Samples> t = velmbench::alternate(samples, {
-        [&] {
-            std::copy(b.begin(), b.end(), xm);
-            quiet_stdout quiet;
-            module_arg args[3] = {{A, nullptr}, {x, nullptr}, {nullptr, nullptr}};
-            const double t0 = now();
-            ok = ok && solve(2, args) == 0;
-            return now() - t0;
-        },
-        [&] {
-            std::copy(b.begin(), b.end(), xd.begin());
-            const double t0 = now();
-            auto *ab = static_cast<double *>(velm_malloc((int64_t)n * ldab * 8, "band factorisation"));
-            auto *ipiv = static_cast<int *>(velm_malloc((int64_t)n * 4, "pivots"));
-            ok = ok && ab && ipiv && direct_solve(band, n, xd.data(), ab, ipiv);
-            std::free(ab);
-            std::free(ipiv);
-            return now() - t0;
-        },
-        [&] {
-            std::copy(b.begin(), b.end(), xd.begin());
-            const double t0 = now();
-            ok = ok && direct_solve(band, n, xd.data(), reused.ab.data(), reused.ipiv.data());
-            return now() - t0;
-        }});
+    const std::vector<velmbench::Samples> t = velmbench::alternate(
+        samples,
+        {[&] {
+             std::copy(b.begin(), b.end(), xm);
+             quiet_stdout quiet;
+             module_arg args[3] = {{A, nullptr}, {x, nullptr}, {nullptr, nullptr}};
+             const double t0 = now();
+             ok = ok && solve(2, args) == 0;
+             return now() - t0;
+         },
+         [&] {
+             std::copy(b.begin(), b.end(), xd.begin());
+             const double t0 = now();
+             auto *ab =
+                 static_cast<double *>(velm_malloc((int64_t)n * ldab * 8, "band factorisation"));
+             auto *ipiv = static_cast<int *>(velm_malloc((int64_t)n * 4, "pivots"));
+             ok = ok && ab && ipiv && direct_solve(band, n, xd.data(), ab, ipiv);
+             std::free(ab);
+             std::free(ipiv);
+             return now() - t0;
+         },
+         [&] {
+             std::copy(b.begin(), b.end(), xd.begin());
+             const double t0 = now();
+             ok = ok && direct_solve(band, n, xd.data(), reused.ab.data(), reused.ipiv.data());
+             return now() - t0;
+         }});
     const double ours = t[0].median(), fresh = t[1].median(), kept = t[2].median();
     double difference = 0;
     for (int i = 0; i < n; ++i) difference = std::max(difference, std::fabs(xm[i] - xd[(size_t)i]));

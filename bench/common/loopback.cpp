@@ -81,8 +81,7 @@ double echo_rate(long requests)
     std::thread peer([&loopback] {
         int fd = loopback.accept_peer();
         char block[block_size];
-        while (recv_all(fd, block, block_size) && send_all(fd, block, block_size)) {
-        }
+        while (recv_all(fd, block, block_size) && send_all(fd, block, block_size)) {}
         close(fd);
     });
     const int fd = loopback.client();

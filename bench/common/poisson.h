@@ -8,11 +8,11 @@
 namespace velmbench {
 
 struct poisson_crs {
-  std::vector<int> row_ptr;  // m*m + 1 entries, starting at 0
-  std::vector<int> col_idx;
-  std::vector<double> values;
+    std::vector<int> row_ptr; // m*m + 1 entries, starting at 0
+    std::vector<int> col_idx;
+    std::vector<double> values;
 };
 
 poisson_crs poisson_2d(int m);
 
-}  // namespace velmbench
+} // namespace velmbench

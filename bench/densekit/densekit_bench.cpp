@@ -134,7 +134,7 @@ double residual(const std::vector<double> &a, const double *x, const std::vector
 // The module's x = A \ b: the row the interpreter would find, called on A
 // and a fresh copy of b (the row changes its vector in place).
 Span module_solve(const module_impl &impl, velm_object *a, const std::vector<double> &b,
-                    std::vector<double> *x)
+                  std::vector<double> *x)
 {
     velm_object *v = column(b);
     module_arg argv[3] = {{a, nullptr}, {v, nullptr}, {nullptr, nullptr}};
@@ -157,7 +157,7 @@ Span module_solve(const module_impl &impl, velm_object *a, const std::vector<dou
 // from velm_malloc like the module's, so that both sides pay the same page
 // faults (large blocks go on huge pages).
 Span lapack_solve(const std::vector<double> &a, const std::vector<double> &b,
-                    std::vector<double> *x)
+                  std::vector<double> *x)
 {
     const int32_t n = (int32_t)b.size();
     *x = b;

@@ -38,8 +38,7 @@ std::vector<double> times_per_call(const std::vector<std::function<void()>> &run
         const long calls = std::max(1L, static_cast<long>(0.005 / once));
         batches.push_back([&run, calls] {
             const double t0 = now();
-            for (long c = 0; c < calls; ++c)
-                run();
+            for (long c = 0; c < calls; ++c) run();
             return (now() - t0) / static_cast<double>(calls);
         });
     }
@@ -84,8 +83,8 @@ struct Buffers {
     {
         double err = 0, ref = 0;
         for (long i = 0; i < size; ++i) {
-            err = std::max(err, std::hypot(out[i][0] - reference[i][0],
-                                           out[i][1] - reference[i][1]));
+            err =
+                std::max(err, std::hypot(out[i][0] - reference[i][0], out[i][1] - reference[i][1]));
             ref = std::max(ref, std::hypot(reference[i][0], reference[i][1]));
         }
         return ref > 0 ? err / ref : err;
@@ -106,9 +105,9 @@ void row(const char *size, double points, double korva, double measure, double e
     std::printf("%-11s | %10.3f %7.2f | %10.3f %7.2f %6.2f | %10.3f %7.2f %6.2f | %8.1e\n", size,
                 korva * 1e6, gflops(points, korva), measure * 1e6, gflops(points, measure),
                 korva / measure, estimate * 1e6, gflops(points, estimate), korva / estimate, diff);
-    velmbench::summary(velmbench::text("fft %s-D %s vs FFTW_MEASURE", std::strchr(size, 'x') ? "2" : "1", size),
-                       velmbench::time_text(korva), velmbench::time_text(measure),
-                       korva / measure, "<=1.00");
+    velmbench::summary(
+        velmbench::text("fft %s-D %s vs FFTW_MEASURE", std::strchr(size, 'x') ? "2" : "1", size),
+        velmbench::time_text(korva), velmbench::time_text(measure), korva / measure, "<=1.00");
     worst_measure = std::max(worst_measure, korva / measure);
     worst_estimate = std::max(worst_estimate, korva / estimate);
 }
@@ -132,9 +131,9 @@ void compare(const char *size, long points, Buffers &b, korva_plan *plan,
     auto *out = reinterpret_cast<korva_complex *>(b.out);
     korva_execute_dft(plan, in, out);
     double diff = b.difference();
-    const std::vector<double> t = times_per_call({[&] { korva_execute_dft(plan, in, out); },
-                                                  [&] { fftw_execute(measured); },
-                                                  [&] { fftw_execute(estimated); }});
+    const std::vector<double> t =
+        times_per_call({[&] { korva_execute_dft(plan, in, out); }, [&] { fftw_execute(measured); },
+                        [&] { fftw_execute(estimated); }});
     row(size, static_cast<double>(points), t[0], t[1], t[2], diff, worst_measure, worst_estimate);
     fftw_destroy_plan(measured);
     fftw_destroy_plan(estimated);
@@ -143,8 +142,7 @@ void compare(const char *size, long points, Buffers &b, korva_plan *plan,
 int parse_max(int argc, char **argv, const char *option, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], option) == 0)
-            return std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], option) == 0) return std::atoi(argv[i + 1]);
     return fallback;
 }
 
@@ -166,11 +164,12 @@ int main(int argc, char **argv)
             korva_plan_dft_1d(static_cast<int32_t>(n), reinterpret_cast<korva_complex *>(b.in),
                               reinterpret_cast<korva_complex *>(b.out), -1, KORVA_PRESERVE_INPUT);
         std::snprintf(size, sizeof size, "2^%d", k);
-        compare(size, n, b, plan,
-                [&](unsigned flags) {
-                    return fftw_plan_dft_1d(static_cast<int>(n), b.in, b.out, FFTW_FORWARD, flags);
-                },
-                worst_measure, worst_estimate);
+        compare(
+            size, n, b, plan,
+            [&](unsigned flags) {
+                return fftw_plan_dft_1d(static_cast<int>(n), b.in, b.out, FFTW_FORWARD, flags);
+            },
+            worst_measure, worst_estimate);
         korva_destroy_plan(plan);
     }
 
@@ -185,11 +184,12 @@ int main(int argc, char **argv)
                               reinterpret_cast<korva_complex *>(b.out), -1, KORVA_PRESERVE_INPUT);
         std::snprintf(size, sizeof size, "2^%d x 2^%d", k, k);
         // Square: FFTW's row-major view is the transpose, the same transform.
-        compare(size, side * side, b, plan,
-                [&](unsigned flags) {
-                    return fftw_plan_dft_2d(s, s, b.in, b.out, FFTW_FORWARD, flags);
-                },
-                worst_measure, worst_estimate);
+        compare(
+            size, side * side, b, plan,
+            [&](unsigned flags) {
+                return fftw_plan_dft_2d(s, s, b.in, b.out, FFTW_FORWARD, flags);
+            },
+            worst_measure, worst_estimate);
         korva_destroy_plan(plan);
     }
 

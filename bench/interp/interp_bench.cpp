@@ -40,8 +40,7 @@ double execute_rate(velmtest::Connection &c, long requests)
     const bool read = c.get("x", &x) == "200 OK\n";
     const double t = seconds_since(t0);
     int32_t value = -1;
-    if (read && x.bytes.size() == 4)
-        memcpy(&value, x.bytes.data(), 4);
+    if (read && x.bytes.size() == 4) memcpy(&value, x.bytes.data(), 4);
     if (value != requests) {
         fprintf(stderr, "x is %d after %ld increments\n", value, requests);
         exit(1);
@@ -72,7 +71,8 @@ int main(int argc, char **argv)
                                            [&] { return velmbench::echo_rate(requests); }});
     const double velm = r[0].median(), echo = r[1].median();
     printf("%ld requests over loopback, median of %ld rounds\n", requests, rounds);
-    printf("  execute \"x = x + 1\"  %10.0f requests/s (spread %.1f%%)\n", velm, 100 * r[0].spread());
+    printf("  execute \"x = x + 1\"  %10.0f requests/s (spread %.1f%%)\n", velm,
+           100 * r[0].spread());
     printf("  32-byte echo         %10.0f requests/s (spread %.1f%%)\n", echo, 100 * r[1].spread());
     printf("  execute / echo: %.0f%%\n", 100 * velm / echo);
     velmbench::summary("execute \"x = x + 1\" requests/s vs 32-byte echo",

@@ -132,7 +132,8 @@ void compare(const char *label, const Crs &A, const Entries &e, int samples)
                  label, A.rows, A.cols, nnz, ndiag, 1e3 * convert);
     std::fprintf(out, "  A*x  jagdiag %9.4f ms   rowsparse %9.4f ms   Eigen %9.4f ms\n", 1e3 * jds,
                  1e3 * crs, 1e3 * eigen);
-    std::fprintf(out, "       jagdiag/Eigen %.3f   jagdiag/rowsparse %.3f   (largest difference %.3g)\n",
+    std::fprintf(out,
+                 "       jagdiag/Eigen %.3f   jagdiag/rowsparse %.3f   (largest difference %.3g)\n",
                  jds / eigen, jds / crs, difference);
     velmbench::summary(velmbench::text("jagdiag A*x %s vs Eigen", label), velmbench::time_text(jds),
                        velmbench::time_text(eigen), jds / eigen, "<=1.00", out);
@@ -161,7 +162,8 @@ int main(int argc, char **argv)
         std::free(j);
         std::free(c);
         void *module = velm_dlopen(VELM_FORMAT_MODULES "/jagdiag.so");
-        if (module) e.to_jds = reinterpret_cast<module_fn>(velm_dlsym(module, "velm_jds_func_crs_to_jds"));
+        if (module)
+            e.to_jds = reinterpret_cast<module_fn>(velm_dlsym(module, "velm_jds_func_crs_to_jds"));
         if (e.crs_id < 0 || jds_id < 0 || !e.jds_product || !e.crs_product || !e.to_jds) {
             std::fprintf(stderr, "jds_bench: jagdiag and rowsparse are not both in %s\n",
                          VELM_FORMAT_MODULES);

@@ -32,8 +32,8 @@ using velmbench::clock_type;
 using velmbench::seconds_since;
 
 struct timing {
-    double total = 0;    // from the arrays to the solution in the caller's hands
-    double solve = 0;    // the library's own time for the solve
+    double total = 0; // from the arrays to the solution in the caller's hands
+    double solve = 0; // the library's own time for the solve
     double iterations = 0;
 };
 
@@ -75,7 +75,8 @@ timing in_process(velmbench::poisson_crs &P, const std::vector<double> &b, doubl
         fail("cannot set up the library's matrix and vectors");
     std::memcpy(lis_vector_values(bv), b.data(), sizeof(double) * n);
     lis_vector_set_all(0.0, xv);
-    if (lis_solve(A, bv, xv, params, options, status) != LIS_SUCCESS) fail("in-process solve failed");
+    if (lis_solve(A, bv, xv, params, options, status) != LIS_SUCCESS)
+        fail("in-process solve failed");
     std::memcpy(x.data(), lis_vector_values(xv), sizeof(double) * n);
     lis_matrix_unset(A);
     lis_matrix_destroy(A);
@@ -91,23 +92,26 @@ timing in_process(velmbench::poisson_crs &P, const std::vector<double> &b, doubl
 // The first "linsolve: %lf sec" report line after position from.
 double reported_seconds(const std::string &out, size_t from)
 {
-    for (size_t p = out.find("linsolve: ", from); p != std::string::npos; p = out.find("linsolve: ", p + 1)) {
+    for (size_t p = out.find("linsolve: ", from); p != std::string::npos;
+         p = out.find("linsolve: ", p + 1)) {
         double seconds = 0;
-        if (std::sscanf(out.c_str() + p, "linsolve: %lf sec (precon:", &seconds) == 1) return seconds;
+        if (std::sscanf(out.c_str() + p, "linsolve: %lf sec (precon:", &seconds) == 1)
+            return seconds;
     }
     return -1;
 }
 
-timing through_server(velmtest::Server &server, velmbench::poisson_crs &P,
-                      std::vector<double> &b, double tol, std::vector<double> &x)
+timing through_server(velmtest::Server &server, velmbench::poisson_crs &P, std::vector<double> &b,
+                      double tol, std::vector<double> &x)
 {
     const int32_t n = (int32_t)b.size();
     char settings[300];
-    std::snprintf(settings, sizeof settings,
-                  "prefer linsolve; lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
-                  "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_JACOBI; "
-                  "lis_options[LIS_OPTIONS_MAXITER] = 1000000; lis_params[LIS_PARAMS_RESID] = %.17e",
-                  tol);
+    std::snprintf(
+        settings, sizeof settings,
+        "prefer linsolve; lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG; "
+        "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_JACOBI; "
+        "lis_options[LIS_OPTIONS_MAXITER] = 1000000; lis_params[LIS_PARAMS_RESID] = %.17e",
+        tol);
     if (VELM_EXEC(settings) != 0) fail("cannot set the options");
     const size_t from = server.out().size();
 

@@ -87,18 +87,18 @@ comparison compare(velmbench::poisson_crs &P, double tol, int rounds, const char
                         label, solves / 2, last_amg.total, last_amg.precon, last_jacobi.total);
         std::fflush(stdout);
     };
-    const std::vector<velmbench::Samples> t = velmbench::alternate(rounds, {
-        [&] {
-            last_amg = solve(P, "saamg", tol);
-            setup.add(last_amg.precon);
-            round_done();
-            return last_amg.total;
-        },
-        [&] {
-            last_jacobi = solve(P, "jacobi", tol);
-            round_done();
-            return last_jacobi.total;
-        }});
+    const std::vector<velmbench::Samples> t =
+        velmbench::alternate(rounds, {[&] {
+                                          last_amg = solve(P, "saamg", tol);
+                                          setup.add(last_amg.precon);
+                                          round_done();
+                                          return last_amg.total;
+                                      },
+                                      [&] {
+                                          last_jacobi = solve(P, "jacobi", tol);
+                                          round_done();
+                                          return last_jacobi.total;
+                                      }});
     return {t[0].median(), t[1].median(), setup.median(), last_amg.iterations,
             last_jacobi.iterations};
 }
@@ -159,8 +159,8 @@ int main(int argc, char **argv)
     velmbench::poisson_crs P = velmbench::poisson_2d(m);
     if (one_thread_side) {
         const comparison c = compare(P, tol, rounds, "one thread: ");
-        std::printf("medians %.17g %.17g %.17g %d %d\n", c.amg, c.jacobi, c.setup,
-                    c.amg_iterations, c.jacobi_iterations);
+        std::printf("medians %.17g %.17g %.17g %d %d\n", c.amg, c.jacobi, c.setup, c.amg_iterations,
+                    c.jacobi_iterations);
         return 0;
     }
     const char *policy = std::getenv("OMP_WAIT_POLICY");
@@ -189,10 +189,9 @@ int main(int argc, char **argv)
         velmbench::text("CG + SA-AMG vs CG + Jacobi, 2-D Poisson %d^2, set-up included", m),
         velmbench::text("%.3f s", many.amg), velmbench::text("%.3f s", many.jacobi),
         many.amg / many.jacobi, "<=0.2");
-    velmbench::summary(
-        velmbench::text("the same on one compute thread each, 2-D Poisson %d^2", m),
-        velmbench::text("%.3f s", one.amg), velmbench::text("%.3f s", one.jacobi),
-        one.amg / one.jacobi, "<=0.2");
+    velmbench::summary(velmbench::text("the same on one compute thread each, 2-D Poisson %d^2", m),
+                       velmbench::text("%.3f s", one.amg), velmbench::text("%.3f s", one.jacobi),
+                       one.amg / one.jacobi, "<=0.2");
     velmbench::summary(
         velmbench::text("CG + SA-AMG iterations, most vs fewest of grid sides m/4, m/2, m = %d", m),
         velmbench::text("%d it", most), velmbench::text("%d it", fewest),

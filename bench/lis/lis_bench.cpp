@@ -189,17 +189,17 @@ void compare_method(const std::string &matrix, const char *method, int rounds,
                     const std::function<measured()> &ours, const std::function<measured()> &eigen)
 {
     measured last_ours, last_eigen;
-    const std::vector<velmbench::Samples> t = velmbench::alternate(
-        rounds, {[&] { return (last_ours = ours()).per_iteration(); },
-                 [&] { return (last_eigen = eigen()).per_iteration(); }});
+    const std::vector<velmbench::Samples> t =
+        velmbench::alternate(rounds, {[&] { return (last_ours = ours()).per_iteration(); },
+                                      [&] { return (last_eigen = eigen()).per_iteration(); }});
     const double mine = t[0].median(), theirs = t[1].median();
     std::printf("%-18s %-18s %7d %10.4f %6.1f%% %7d %10.4f %6.1f%% %7.2f\n", matrix.c_str(), method,
                 last_ours.iterations, mine * 1e3, 100 * t[0].spread(), last_eigen.iterations,
                 theirs * 1e3, 100 * t[1].spread(), theirs > 0 ? mine / theirs : 0.0);
-    velmbench::summary(velmbench::text("lis %s %s, time per iteration vs Eigen", matrix.c_str(),
-                                       method),
-                       velmbench::time_text(mine), velmbench::time_text(theirs),
-                       theirs > 0 ? mine / theirs : 0.0, "<=1.00");
+    velmbench::summary(
+        velmbench::text("lis %s %s, time per iteration vs Eigen", matrix.c_str(), method),
+        velmbench::time_text(mine), velmbench::time_text(theirs), theirs > 0 ? mine / theirs : 0.0,
+        "<=1.00");
 }
 
 void compare(crs &A, double tol, int rounds)
@@ -207,16 +207,18 @@ void compare(crs &A, double tol, int rounds)
     const std::vector<double> b = cosine_rhs(A.n);
     const sparse E = to_eigen(A);
     using namespace Eigen;
-    compare_method(A.name, "CG", rounds, [&] { return run_ours(A, b, "-i cg", tol); }, [&] {
-        return run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b,
-                                                                                          tol);
-    });
+    compare_method(
+        A.name, "CG", rounds, [&] { return run_ours(A, b, "-i cg", tol); },
+        [&] {
+            return run_eigen<ConjugateGradient<sparse, Lower | Upper, IdentityPreconditioner>>(E, b,
+                                                                                               tol);
+        });
     compare_method(
         A.name, "CG + Jacobi", rounds, [&] { return run_ours(A, b, "-i cg -p jacobi", tol); },
         [&] {
             return run_eigen<
                 ConjugateGradient<sparse, Lower | Upper, DiagonalPreconditioner<double>>>(E, b,
-                                                                                         tol);
+                                                                                          tol);
         });
     compare_method(
         A.name, "BiCGSTAB + ILU(0)", rounds,

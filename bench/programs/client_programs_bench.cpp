@@ -29,8 +29,8 @@
 #include "ovi_kit.h"
 #include "poisson.h"
 #include "report.h"
-#include "server_blocks.h"
 #include "run_program.h"
+#include "server_blocks.h"
 #include "velm/client.h"
 #include "velm_test_server.h"
 
@@ -62,7 +62,8 @@ void write_symmetric(const std::string &path, const velmbench::poisson_crs &P, i
     std::fprintf(f, "%%%%MatrixMarket matrix coordinate real symmetric\n%d %d %ld\n", n, n, lower);
     for (int i = 0; i < n; ++i)
         for (int k = P.row_ptr[i]; k < P.row_ptr[i + 1]; ++k)
-            if (P.col_idx[k] <= i) std::fprintf(f, "%d %d %.1f\n", i + 1, P.col_idx[k] + 1, P.values[k]);
+            if (P.col_idx[k] <= i)
+                std::fprintf(f, "%d %d %.1f\n", i + 1, P.col_idx[k] + 1, P.values[k]);
     if (std::fclose(f) != 0) fail("cannot write " + path);
 }
 
@@ -167,21 +168,22 @@ void crsclient_against_in_process(int m, int rounds)
     double residual = 0;
     int iterations = 0;
     velmbench::Samples server_cpu, in_process_cpu;
-    const std::vector<velmbench::Samples> t = velmbench::alternate(rounds, {
-        [&] {
-            const double cpu0 = process_cpu_seconds(server.pid());
-            const ProgramResult r = run_program(CRSCLIENT, {path});
-            server_cpu.add(process_cpu_seconds(server.pid()) - cpu0);
-            if (r.exit_status != 0) fail("crsclient failed:\n" + r.out + r.err);
-            residual = number_in(r.out, "\\|\\|b-Ax\\|\\| = ([^ ]+)");
-            return number_in(r.out, "\n *([0-9.]+) sec\\.");
-        },
-        [&] {
-            const Span s = in_process_seconds(P, n, iterations);
-            in_process_cpu.add(s.cpu);
-            return s.wall;
-        },
-        [&] { return transfer_seconds(P, n); }});
+    const std::vector<velmbench::Samples> t =
+        velmbench::alternate(rounds, {[&] {
+                                          const double cpu0 = process_cpu_seconds(server.pid());
+                                          const ProgramResult r = run_program(CRSCLIENT, {path});
+                                          server_cpu.add(process_cpu_seconds(server.pid()) - cpu0);
+                                          if (r.exit_status != 0)
+                                              fail("crsclient failed:\n" + r.out + r.err);
+                                          residual = number_in(r.out, "\\|\\|b-Ax\\|\\| = ([^ ]+)");
+                                          return number_in(r.out, "\n *([0-9.]+) sec\\.");
+                                      },
+                                      [&] {
+                                          const Span s = in_process_seconds(P, n, iterations);
+                                          in_process_cpu.add(s.cpu);
+                                          return s.wall;
+                                      },
+                                      [&] { return transfer_seconds(P, n); }});
     std::remove(path.c_str());
     if (!(residual < 1e-6 * n)) fail("crsclient's residual is " + std::to_string(residual));
 
@@ -196,7 +198,8 @@ void crsclient_against_in_process(int m, int rounds)
     std::printf("  transfer alone (connect, put A and b, get x)  %s\n",
                 t[2].describe_time().c_str());
     std::printf("  share of the transfer in crsclient's time: %.1f%%\n", 100 * transfer / client);
-    std::printf("  crsclient against in process: %+.1f%%\n", 100 * (client - in_process) / in_process);
+    std::printf("  crsclient against in process: %+.1f%%\n",
+                100 * (client - in_process) / in_process);
     std::printf("  CPU time: the server over crsclient's run %s, ovi_cg in process %s: %+.1f%%\n",
                 server_cpu.describe_time().c_str(), in_process_cpu.describe_time().c_str(),
                 100 * (server_cpu.median() / in_process_cpu.median() - 1));
@@ -218,7 +221,8 @@ double remote_cg_rate(int order, long &iterations)
     const ProgramResult r = run_program(REMOTE_CG, {std::to_string(order)});
     if (r.exit_status != 0) fail("remote_cg failed:\n" + r.out + r.err);
     iterations = 0;
-    for (size_t at = r.out.find("iter: "); at != std::string::npos; at = r.out.find("iter: ", at + 1))
+    for (size_t at = r.out.find("iter: "); at != std::string::npos;
+         at = r.out.find("iter: ", at + 1))
         ++iterations;
     const double seconds = number_in(r.out, "CG: ([0-9.]+) sec\\.");
     // Six setting-up executes, ten requests per iteration but the last.
@@ -235,9 +239,9 @@ void remote_cg_against_echo(int order, int rounds)
     long iterations = 0;
     remote_cg_rate(order, iterations); // the echo sends as many requests
     const long requests = 6 + 10 * iterations - 1;
-    const std::vector<velmbench::Samples> r = velmbench::alternate(rounds, {
-        [&] { return remote_cg_rate(order, iterations); },
-        [&] { return velmbench::echo_rate(requests); }});
+    const std::vector<velmbench::Samples> r =
+        velmbench::alternate(rounds, {[&] { return remote_cg_rate(order, iterations); },
+                                      [&] { return velmbench::echo_rate(requests); }});
     const double rate = r[0].median(), echo = r[1].median();
     std::printf("remote_cg %d: %ld iterations, %ld requests (median of %d rounds)\n", order,
                 iterations, requests, rounds);

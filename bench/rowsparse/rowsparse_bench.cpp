@@ -19,9 +19,9 @@
 
 #include "core/registry.h"
 #include "crs_matrix.h"
+#include "mmio.h"
 #include "module_timing.h"
 #include "report.h"
-#include "mmio.h"
 #include "velm/crs_record.h"
 #include "velm/velm.h"
 
@@ -47,7 +47,8 @@ Crs read_file(const std::string &path)
         A.row_ptr.assign(row_ptr, row_ptr + h.rows + 1);
         for (int i = 0; i < h.rows; ++i) {
             std::vector<std::pair<int, double>> row;
-            for (int k = row_ptr[i]; k < row_ptr[i + 1]; ++k) row.emplace_back(col_idx[k], values[k]);
+            for (int k = row_ptr[i]; k < row_ptr[i + 1]; ++k)
+                row.emplace_back(col_idx[k], values[k]);
             std::stable_sort(row.begin(), row.end(),
                              [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &[c, v] : row) {
@@ -83,8 +84,8 @@ void compare(const char *label, const Crs &A, const Entry &entry, int format_id)
 {
     const long nnz = (long)A.values.size();
     using Matrix = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
-    const Eigen::Map<const Matrix> E(A.rows, A.cols, (int)nnz, A.row_ptr.data(),
-                                     A.col_idx.data(), A.values.data());
+    const Eigen::Map<const Matrix> E(A.rows, A.cols, (int)nnz, A.row_ptr.data(), A.col_idx.data(),
+                                     A.values.data());
     velm_object *M = crs_object(A, format_id);
     velm_object *x = nullptr;
     {
@@ -179,8 +180,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const Crs poisson = velmbench::poisson_matrix(grid);
-    compare(("2-D Poisson " + std::to_string(grid) + " x " + std::to_string(grid)).c_str(),
-            poisson, entry, format_id);
+    compare(("2-D Poisson " + std::to_string(grid) + " x " + std::to_string(grid)).c_str(), poisson,
+            entry, format_id);
     const Crs real = read_file(file);
     if (real.rows > 0) compare(file.c_str(), real, entry, format_id);
     return 0;

@@ -117,7 +117,8 @@ int main(int argc, char **argv)
     S.rows = S.cols = n;
     S.row_ptr = P.row_ptr;
     S.col_idx = P.col_idx;
-    S.values.assign(reinterpret_cast<const char *>(P.values.data()), P.values.size() * sizeof(double));
+    S.values.assign(reinterpret_cast<const char *>(P.values.data()),
+                    P.values.size() * sizeof(double));
     if (crstest::put_crs(c, "S", S, crs_id) != "200 OK\n" ||
         c.put("b", velmtest::vector_double(b)) != "200 OK\n" ||
         c.exec("prefer conjgrad") != "200 OK\n") {

@@ -94,24 +94,24 @@ bool measure(velmtest::Connection &c, int dense_id, int n, int rounds,
         !ok(c.put("b", velmtest::vector_double(s.b)), "put b"))
         return false;
     bool good = true;
-    *samples = velmbench::alternate(rounds, {
-        [&] {
-            Value t;
-            double seconds = NAN;
-            good = good && ok(c.exec("linpack(A, b, x, t)"), "linpack") &&
-                   ok(c.get("t", &t), "get t") && t.bytes.size() == sizeof(double);
-            if (good) std::memcpy(&seconds, t.bytes.data(), sizeof(double));
-            return seconds;
-        },
-        [&] {
-            good = good && ok(c.put("c", velmtest::vector_double(s.b)), "put c");
-            c.request("V1\n");
-            const double t0 = now();
-            good = good && ok(c.exec("ludirect(A, c)"), "ludirect");
-            c.request("V1\n"); // answered once the statement has run
-            return now() - t0;
-        },
-        [&] { return lapack_seconds(s, n); }});
+    *samples = velmbench::alternate(
+        rounds, {[&] {
+                     Value t;
+                     double seconds = NAN;
+                     good = good && ok(c.exec("linpack(A, b, x, t)"), "linpack") &&
+                            ok(c.get("t", &t), "get t") && t.bytes.size() == sizeof(double);
+                     if (good) std::memcpy(&seconds, t.bytes.data(), sizeof(double));
+                     return seconds;
+                 },
+                 [&] {
+                     good = good && ok(c.put("c", velmtest::vector_double(s.b)), "put c");
+                     c.request("V1\n");
+                     const double t0 = now();
+                     good = good && ok(c.exec("ludirect(A, c)"), "ludirect");
+                     c.request("V1\n"); // answered once the statement has run
+                     return now() - t0;
+                 },
+                 [&] { return lapack_seconds(s, n); }});
     return good;
 }
 
@@ -134,8 +134,8 @@ int main(int argc, char **argv)
     }
     velmtest::Connection c(server.port());
     const std::vector<std::string> formats = c.handshake();
-    const int dense_id = int(std::find(formats.begin(), formats.end(), "VELM:dense (column major)") -
-                             formats.begin());
+    const int dense_id = int(
+        std::find(formats.begin(), formats.end(), "VELM:dense (column major)") - formats.begin());
 
     std::printf("dense factor and solve, OPENBLAS_NUM_THREADS=%s, median of %d rounds\n",
                 threads ? threads : "(unset)", rounds);

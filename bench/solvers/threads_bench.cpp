@@ -218,7 +218,8 @@ int main(int argc, char **argv)
 
     bool same = true;
     for (const Solve *s : {lin, cg})
-        if (s[0].iterations != s[1].iterations || s[0].iterations < 1 || s[0].x != s[1].x) same = false;
+        if (s[0].iterations != s[1].iterations || s[0].iterations < 1 || s[0].x != s[1].x)
+            same = false;
     std::printf("same iterations and solution bits at 8 and 1 threads: %s\n", same ? "yes" : "NO");
     return same ? 0 : 1;
 }

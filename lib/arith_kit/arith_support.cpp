@@ -42,7 +42,8 @@ const void *elements_of(const velm_object *object)
     case VELM_KIND_SCALAR: return &object->u.scalar;
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR: return object->u.vector.data;
-    case VELM_KIND_MATRIX: return static_cast<const dense_storage *>(object->u.matrix.storage)->values;
+    case VELM_KIND_MATRIX:
+        return static_cast<const dense_storage *>(object->u.matrix.storage)->values;
     case VELM_KIND_CUBIC_ARRAY: return object->u.cubic.data;
     default: return nullptr;
     }
@@ -69,8 +70,9 @@ velm_object *new_scalar(int precision)
 
 velm_object *new_vector(int kind, int precision, int32_t length)
 {
-    velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(precision, length)
-                                                  : velm_object_new_column_vector(precision, length);
+    velm_object *v = kind == VELM_KIND_ROW_VECTOR
+                         ? velm_object_new_row_vector(precision, length)
+                         : velm_object_new_column_vector(precision, length);
     if (v && length > 0 && !v->u.vector.data) {
         velm::report_from(module_name, "vector without elements");
         velm_object_free(v);
@@ -128,8 +130,7 @@ velm_object *new_like(const velm_object *model)
     case VELM_KIND_MATRIX:
         return new_dense(model->precision, model->u.matrix.rows, model->u.matrix.cols);
     case VELM_KIND_CUBIC_ARRAY:
-        return new_cubic(model->precision, model->u.cubic.d0, model->u.cubic.d1,
-                         model->u.cubic.d2);
+        return new_cubic(model->precision, model->u.cubic.d0, model->u.cubic.d1, model->u.cubic.d2);
     default: velm::report_from(module_name, "unexpected kind %d", model->kind); return nullptr;
     }
 }

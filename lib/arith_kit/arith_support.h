@@ -67,7 +67,8 @@ template <class F> int for_precision(int precision, F &&fn)
 // element count; op(x, y, &out) is false for a division by zero, reported
 // for name. 0 or -1.
 template <class Op>
-int combine_elements(const char *name, const velm_object *a, const velm_object *b, velm_object *r, Op op)
+int combine_elements(const char *name, const velm_object *a, const velm_object *b, velm_object *r,
+                     Op op)
 {
     return for_precision(a->precision, [&](auto tag) {
         using T = typename decltype(tag)::type;

@@ -63,8 +63,8 @@ void call_sgemv(int trans, fint m, fint n, float alpha, const float *a, fint lda
     const char t = (char)trans;
     sgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, one_char);
 }
-void call_dgemv(int trans, fint m, fint n, double alpha, const double *a, fint lda,
-                const double *x, fint incx, double beta, double *y, fint incy)
+void call_dgemv(int trans, fint m, fint n, double alpha, const double *a, fint lda, const double *x,
+                fint incx, double beta, double *y, fint incy)
 {
     callwork::fit('d', 2.0 * m * n);
     const char t = (char)trans;
@@ -85,8 +85,8 @@ void call_zgemv(int trans, fint m, fint n, const void *alpha, const void *a, fin
     zgemv_(&t, &m, &n, alpha, a, &lda, x, &incx, beta, y, &incy, one_char);
 }
 
-void call_sgbmv(int trans, fint m, fint n, fint kl, fint ku, float alpha, const float *a,
-                fint lda, const float *x, fint incx, float beta, float *y, fint incy)
+void call_sgbmv(int trans, fint m, fint n, fint kl, fint ku, float alpha, const float *a, fint lda,
+                const float *x, fint incx, float beta, float *y, fint incy)
 {
     callwork::fit('s', 2.0 * n * (kl + ku + 1.0));
     const char t = (char)trans;
@@ -124,5 +124,4 @@ double call_ddot(fint n, const double *x, fint incx, const double *y, fint incy)
     callwork::fit('d', 2.0 * n);
     return ddot_(&n, x, &incx, y, &incy);
 }
-
 }

@@ -36,8 +36,8 @@ void call_zgetrf(fint m, fint n, void *a, fint lda, fint *ipiv, fint *info)
     zgetrf_(&m, &n, a, &lda, ipiv, info);
 }
 
-void call_sgetrs(int trans, fint n, fint nrhs, const float *a, fint lda, const fint *ipiv,
-                 float *b, fint ldb, fint *info)
+void call_sgetrs(int trans, fint n, fint nrhs, const float *a, fint lda, const fint *ipiv, float *b,
+                 fint ldb, fint *info)
 {
     callwork::fit('s', callwork::lu_solve(n, nrhs));
     const char t = (char)trans;
@@ -65,8 +65,8 @@ void call_zgetrs(int trans, fint n, fint nrhs, const void *a, fint lda, const fi
     zgetrs_(&t, &n, &nrhs, a, &lda, ipiv, b, &ldb, info, one_char);
 }
 
-void call_sgecon(int norm, fint n, const float *a, fint lda, float anorm, float *rcond,
-                 float *work, fint *iwork, fint *info)
+void call_sgecon(int norm, fint n, const float *a, fint lda, float anorm, float *rcond, float *work,
+                 fint *iwork, fint *info)
 {
     callwork::fit('s', callwork::condition(n));
     const char c = (char)norm;
@@ -86,8 +86,8 @@ void call_cgecon(int norm, fint n, const void *a, fint lda, float anorm, float *
     const char c = (char)norm;
     cgecon_(&c, &n, a, &lda, &anorm, rcond, work, rwork, info, one_char);
 }
-void call_zgecon(int norm, fint n, const void *a, fint lda, double anorm, double *rcond,
-                 void *work, double *rwork, fint *info)
+void call_zgecon(int norm, fint n, const void *a, fint lda, double anorm, double *rcond, void *work,
+                 double *rwork, fint *info)
 {
     callwork::fit('z', callwork::condition(n));
     const char c = (char)norm;
@@ -151,9 +151,8 @@ void call_sgbcon(int norm, fint n, fint kl, fint ku, const float *ab, fint ldab,
     const char c = (char)norm;
     sgbcon_(&c, &n, &kl, &ku, ab, &ldab, ipiv, &anorm, rcond, work, iwork, info, one_char);
 }
-void call_dgbcon(int norm, fint n, fint kl, fint ku, const double *ab, fint ldab,
-                 const fint *ipiv, double anorm, double *rcond, double *work, fint *iwork,
-                 fint *info)
+void call_dgbcon(int norm, fint n, fint kl, fint ku, const double *ab, fint ldab, const fint *ipiv,
+                 double anorm, double *rcond, double *work, fint *iwork, fint *info)
 {
     callwork::fit('d', callwork::band_condition(n, kl, ku));
     const char c = (char)norm;
@@ -195,16 +194,15 @@ void call_cgesvd(int jobu, int jobvt, fint m, fint n, void *a, fint lda, float *
 {
     callwork::fit('c', callwork::svd(m, n));
     const char ju = (char)jobu, jv = (char)jobvt;
-    cgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info,
-            one_char, one_char);
+    cgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info, one_char,
+            one_char);
 }
 void call_zgesvd(int jobu, int jobvt, fint m, fint n, void *a, fint lda, double *s, void *u,
                  fint ldu, void *vt, fint ldvt, void *work, fint lwork, double *rwork, fint *info)
 {
     callwork::fit('z', callwork::svd(m, n));
     const char ju = (char)jobu, jv = (char)jobvt;
-    zgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info,
-            one_char, one_char);
+    zgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work, &lwork, rwork, info, one_char,
+            one_char);
 }
-
 }

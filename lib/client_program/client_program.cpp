@@ -23,8 +23,7 @@ constexpr double pi = 3.141592653589793;
 FILE *open_matrix(const char *path)
 {
     FILE *file = std::fopen(path, "rb");
-    if (!file)
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+    if (!file) std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
     return file;
 }
 
@@ -82,8 +81,7 @@ band_system::~band_system()
 bool read_crs_file(const char *path, crs_system &m)
 {
     FILE *file = open_matrix(path);
-    if (!file)
-        return false;
+    if (!file) return false;
     const bool ok = mm_read_header(file, &m.header) == 0 &&
                     mm_read_crs(file, &m.header, &m.values, &m.row_ptr, &m.col_idx) == 0;
     std::fclose(file);
@@ -93,8 +91,7 @@ bool read_crs_file(const char *path, crs_system &m)
 bool read_band_file(const char *path, band_system &m)
 {
     FILE *file = open_matrix(path);
-    if (!file)
-        return false;
+    if (!file) return false;
     const bool ok = mm_read_header(file, &m.header) == 0 &&
                     mm_read_band(file, &m.header, &m.band, &m.kl, &m.ku, 0) == 0;
     std::fclose(file);
@@ -106,8 +103,7 @@ std::vector<double> row_sums(const crs_system &m)
     std::vector<double> b(std::size_t(m.cols()), 0.0);
     for (int i = 0; i < m.cols() && i < m.rows(); ++i) {
         double sum = 0.0;
-        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k)
-            sum += m.values[k];
+        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k) sum += m.values[k];
         b[std::size_t(i)] = sum;
     }
     return b;
@@ -117,8 +113,7 @@ std::vector<double> cosine_rhs(int n)
 {
     std::vector<double> b(std::size_t(n > 0 ? n : 0));
     const double step = n > 1 ? pi / (n - 1) : 0.0;
-    for (int i = 0; i < n; ++i)
-        b[std::size_t(i)] = std::cos(i * step);
+    for (int i = 0; i < n; ++i) b[std::size_t(i)] = std::cos(i * step);
     return b;
 }
 
@@ -234,8 +229,7 @@ int put_band(const char *name, double *band, int rows, int cols, int kl, int ku)
 int get_doubles(const char *name, double *dst, int64_t count)
 {
     client_object obj{};
-    if (VELM_GET(&obj, name) != 0)
-        return -1;
+    if (VELM_GET(&obj, name) != 0) return -1;
     value_release release{obj};
     if (obj.kind == VELM_KIND_SCALAR || obj.precision != VELM_PREC_DOUBLE ||
         element_count(obj) != count) {
@@ -243,16 +237,14 @@ int get_doubles(const char *name, double *dst, int64_t count)
                      name, static_cast<long long>(count));
         return -1;
     }
-    if (count > 0)
-        std::memcpy(dst, obj.data, std::size_t(count) * sizeof(double));
+    if (count > 0) std::memcpy(dst, obj.data, std::size_t(count) * sizeof(double));
     return 0;
 }
 
 int get_double_scalar(const char *name, double &value)
 {
     client_object obj{};
-    if (VELM_GET(&obj, name) != 0)
-        return -1;
+    if (VELM_GET(&obj, name) != 0) return -1;
     value_release release{obj};
     if (obj.kind != VELM_KIND_SCALAR || obj.precision != VELM_PREC_DOUBLE) {
         std::fprintf(stderr, "Error: \"%s\" is not a double scalar (ignored)\n", name);
@@ -291,8 +283,7 @@ bool solve_matrix(const rhs_settings &s, const char *matrix, int n, std::vector<
 std::vector<bool> solve_rhs(const rhs_settings &s, const char *matrix, int n,
                             std::vector<double> &b, std::vector<double> &x)
 {
-    if (s.matrix_rhs)
-        return std::vector<bool>(1, solve_matrix(s, matrix, n, b, x));
+    if (s.matrix_rhs) return std::vector<bool>(1, solve_matrix(s, matrix, n, b, x));
     return solve_vectors(s, matrix, n, b, x);
 }
 
@@ -323,8 +314,7 @@ double residual_norm(const crs_system &m, const double *b, const double *x)
     double sum = 0.0;
     for (int i = 0; i < m.rows() && i < m.cols(); ++i) {
         double r = b[i];
-        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k)
-            r -= m.values[k] * x[m.col_idx[k]];
+        for (int k = m.row_ptr[i]; k < m.row_ptr[i + 1]; ++k) r -= m.values[k] * x[m.col_idx[k]];
         sum += r * r;
     }
     return std::sqrt(sum);

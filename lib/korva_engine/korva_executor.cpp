@@ -34,8 +34,7 @@ void run_alternating(const korva_plan_1d *plan, korva_complex *first_dst, korva_
 // separate arrays get one the first time they are asked to.
 korva_complex *work_buffer(korva_plan_1d *plan)
 {
-    if (plan->work == nullptr)
-        plan->work = korva_work_alloc(plan->n);
+    if (plan->work == nullptr) plan->work = korva_work_alloc(plan->n);
     return plan->work;
 }
 
@@ -48,15 +47,20 @@ void add_into(korva_complex &a, korva_complex &b)
     b[1] = im - b[1];
 }
 
-
 // Rows go through the work buffer a block at a time, interleaved: each
 // column contributes one run of adjacent elements, so gather and scatter move
 // whole cache lines, and the widened row plan transforms the block at once.
 constexpr long kRowBlock = 8;
 
-long row_block(long nx) { return nx < kRowBlock ? nx : kRowBlock; }
+long row_block(long nx)
+{
+    return nx < kRowBlock ? nx : kRowBlock;
+}
 
-long row_block(const korva_plan *plan) { return row_block(plan->nx); }
+long row_block(const korva_plan *plan)
+{
+    return row_block(plan->nx);
+}
 
 // A matrix without padding is itself an interleaved block of all its rows:
 // up to this size the widened row plan runs on it directly, with a scratch
@@ -66,7 +70,10 @@ long row_block(const korva_plan *plan) { return row_block(plan->nx); }
 // scratch stay within the outer caches.
 constexpr long kWholeRows = 1L << 20; // elements
 
-bool rows_without_copies(long nx, long ny, long ld) { return ld == nx && nx * ny <= kWholeRows; }
+bool rows_without_copies(long nx, long ny, long ld)
+{
+    return ld == nx && nx * ny <= kWholeRows;
+}
 
 // Up to this size the columns, too, go pass by pass through all of the
 // matrix at once, in the row plan's scratch array.
@@ -83,8 +90,8 @@ void columns_pass_by_pass(const korva_plan_1d *x, korva_complex *block, korva_co
     korva_complex *src = block, *dst = x->npass % 2 == 1 ? block : scratch;
     for (int i = 0; i < x->npass; ++i) {
         const korva_pass &p = x->pass[i];
-        korva_kernel_batch(p.kernel, src, dst, x->table, p.m, p.l,
-                           static_cast<int32_t>(columns), x->n);
+        korva_kernel_batch(p.kernel, src, dst, x->table, p.m, p.l, static_cast<int32_t>(columns),
+                           x->n);
         src = dst;
         dst = dst == block ? scratch : block;
     }
@@ -122,8 +129,7 @@ void columns_in_place(korva_plan *plan, korva_complex *data)
         }
     }
     korva_complex *scratch = korva_place_scratch(plan->work[0], data, data);
-    for (long c = 0; c < ny; ++c)
-        korva_execute_inplace_dft_1d(x, data + c * plan->ld, scratch);
+    for (long c = 0; c < ny; ++c) korva_execute_inplace_dft_1d(x, data + c * plan->ld, scratch);
 }
 
 void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
@@ -132,8 +138,7 @@ void transform_row_block(korva_plan *plan, korva_complex *block, long rows)
         korva_complex *scratch = korva_place_scratch(plan->work[1], block, block);
         korva_execute_inplace_dft_1d(plan->plan_rows, block, scratch);
     } else if (plan->ny == 2) {
-        for (long b = 0; b < rows; ++b)
-            add_into(block[b], block[rows + b]);
+        for (long b = 0; b < rows; ++b) add_into(block[b], block[rows + b]);
     }
 }
 
@@ -155,11 +160,9 @@ void rows_through_work(korva_plan *plan, const korva_complex *from, korva_comple
     const long rows = row_block(plan), ld = plan->ld;
     korva_complex *block = korva_place_scratch(plan->work[0], from, to);
     for (long r = 0; r < plan->nx; r += rows) {
-        for (long c = 0; c < plan->ny; ++c)
-            copy_run(block + c * rows, from + r + c * ld, rows);
+        for (long c = 0; c < plan->ny; ++c) copy_run(block + c * rows, from + r + c * ld, rows);
         transform_row_block(plan, block, rows);
-        for (long c = 0; c < plan->ny; ++c)
-            copy_run(to + r + c * ld, block + c * rows, rows);
+        for (long c = 0; c < plan->ny; ++c) copy_run(to + r + c * ld, block + c * rows, rows);
     }
 }
 
@@ -172,8 +175,7 @@ void overwriting_2d(korva_plan *plan, korva_complex *in, korva_complex *out)
 korva_plan_1d *plan_dimension(int32_t n, korva_complex **work, int sign, uint32_t flags)
 {
     korva_plan *outer = korva_plan_dft_1d(n, work[0], work[1], sign, flags);
-    if (outer == nullptr)
-        return nullptr;
+    if (outer == nullptr) return nullptr;
     korva_plan_1d *plan = outer->plan_x;
     std::free(outer);
     return plan;
@@ -193,10 +195,9 @@ void release_2d(korva_plan *plan)
 bool widen_rows(korva_plan *plan)
 {
     const bool whole = rows_without_copies(plan->nx, plan->ny, plan->ld);
-    plan->plan_rows =
-        korva_plan_row_block(plan->plan_y, static_cast<int32_t>(whole ? plan->nx : row_block(plan)));
-    if (plan->plan_rows == nullptr)
-        return false;
+    plan->plan_rows = korva_plan_row_block(
+        plan->plan_y, static_cast<int32_t>(whole ? plan->nx : row_block(plan)));
+    if (plan->plan_rows == nullptr) return false;
     if (whole) {
         korva_plan_1d *rows = plan->plan_rows;
         rows->flags |= KORVA_PRESERVE_INPUT;
@@ -209,8 +210,7 @@ bool widen_rows(korva_plan *plan)
 void destroy_dimensions(korva_plan *plan)
 {
     korva_destroy_plan_1d(plan->plan_x);
-    if (plan->ny != plan->nx)
-        korva_destroy_plan_1d(plan->plan_y);
+    if (plan->ny != plan->nx) korva_destroy_plan_1d(plan->plan_y);
     korva_destroy_plan_1d(plan->plan_rows);
 }
 
@@ -254,15 +254,12 @@ void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex 
         return;
     }
     switch (plan->log2n) {
-    case 0:
-        std::memcpy(out[0], in[0], sizeof(korva_complex));
-        return;
+    case 0: std::memcpy(out[0], in[0], sizeof(korva_complex)); return;
     case 1:
         std::memcpy(out, in, 2 * sizeof(korva_complex));
         add_into(out[0], out[1]);
         return;
-    default:
-        break;
+    default: break;
     }
     korva_complex *scratch = in;
     if ((plan->flags & KORVA_PRESERVE_INPUT) || scratch == nullptr) {
@@ -282,11 +279,9 @@ void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex 
     }
 }
 
-void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
-                                  korva_complex *scratch)
+void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data, korva_complex *scratch)
 {
-    if (plan->log2n == 0)
-        return;
+    if (plan->log2n == 0) return;
     if (plan->log2n == 1) {
         add_into(data[0], data[1]);
         return;
@@ -355,8 +350,7 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
                               korva_complex *out, int sign, uint32_t flags)
 {
     auto *plan = static_cast<korva_plan *>(std::calloc(1, sizeof(korva_plan)));
-    if (plan == nullptr)
-        return nullptr;
+    if (plan == nullptr) return nullptr;
     plan->nx = nx;
     plan->ny = ny;
     plan->ld = ld;
@@ -367,8 +361,7 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
 
     // A size the 1-D planner refuses still gets a buffer of one element here.
     long longest = nx > ny ? nx : ny;
-    if (longest < 1)
-        longest = 1;
+    if (longest < 1) longest = 1;
     // Each buffer holds a block of rows.
     const long block = nx > 0 ? row_block(nx) : 1;
     const long sizes[2] = {longest * block, longest * block};
@@ -417,8 +410,7 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
         double start = korva_get_wtime();
         trial.executor(plan, plan->in, plan->out);
         double t = korva_get_wtime() - start;
-        if (korva_state.verbose)
-            std::printf("%s : %lf.\n", trial.label, t);
+        if (korva_state.verbose) std::printf("%s : %lf.\n", trial.label, t);
         if (t < best) {
             best = t;
             plan->executor = trial.executor;
@@ -429,20 +421,16 @@ korva_plan *korva_plan_dft_2d(int32_t nx, int32_t ny, int32_t ld, korva_complex 
 
 void korva_destroy_plan_1d(korva_plan_1d *plan)
 {
-    if (plan == nullptr)
-        return;
-    if (plan->work != nullptr)
-        korva_free(plan->work);
-    if (plan->log2n >= 2)
-        korva_table_free(plan->n, plan->table_type);
+    if (plan == nullptr) return;
+    if (plan->work != nullptr) korva_free(plan->work);
+    if (plan->log2n >= 2) korva_table_free(plan->n, plan->table_type);
     std::free(plan->pass);
     std::free(plan);
 }
 
 void korva_destroy_plan(korva_plan *plan)
 {
-    if (plan == nullptr)
-        return;
+    if (plan == nullptr) return;
     if (plan->ny == 0) {
         korva_destroy_plan_1d(plan->plan_x);
         std::free(plan);

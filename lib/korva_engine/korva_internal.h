@@ -138,8 +138,7 @@ void korva_free(void *address);
 
 /* ---- executors ------------------------------------------------------------ */
 void korva_execute_dft_1d(korva_plan_1d *plan, korva_complex *in, korva_complex *out);
-void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data,
-                                  korva_complex *scratch);
+void korva_execute_inplace_dft_1d(korva_plan_1d *plan, korva_complex *data, korva_complex *scratch);
 void korva_execute_dft_2d_bb(korva_plan *plan, korva_complex *in, korva_complex *out);
 void korva_execute_dft_2d_bc(korva_plan *plan, korva_complex *in, korva_complex *out);
 void korva_execute_dft_2d_cb(korva_plan *plan, korva_complex *in, korva_complex *out);
@@ -151,8 +150,7 @@ void korva_copyout(korva_complex *destination, const korva_complex *buffer, int3
 korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_t block);
 /* one pass kernel over `count` arrays `stride` elements apart, in one call */
 void korva_kernel_batch(korva_kernel kernel, korva_complex *src, korva_complex *dst,
-                        korva_complex *table, int32_t m, int32_t l, int32_t count,
-                        int32_t stride);
+                        korva_complex *table, int32_t m, int32_t l, int32_t count, int32_t stride);
 /* work buffers of n elements plus a page of slack, and the start of the
  * scratch inside one for a run with the arrays a and b */
 korva_complex *korva_work_alloc(int32_t n);
@@ -160,11 +158,9 @@ korva_complex *korva_place_scratch(korva_complex *work, const void *a, const voi
 void korva_destroy_plan_1d(korva_plan_1d *plan);
 
 /* ---- the 28 pass kernels and the eight kernel sets ------------------------- */
-#define KORVA_DECLARE_VARIANTS(prefix)                                                     \
-    void korva_##prefix##_f(korva_complex *, korva_complex *, korva_complex *, int32_t,    \
-                            int32_t);                                                      \
-    void korva_##prefix##_b(korva_complex *, korva_complex *, korva_complex *, int32_t,    \
-                            int32_t);
+#define KORVA_DECLARE_VARIANTS(prefix)                                                             \
+    void korva_##prefix##_f(korva_complex *, korva_complex *, korva_complex *, int32_t, int32_t);  \
+    void korva_##prefix##_b(korva_complex *, korva_complex *, korva_complex *, int32_t, int32_t);
 KORVA_DECLARE_VARIANTS(r4_n)
 KORVA_DECLARE_VARIANTS(r4_o)
 KORVA_DECLARE_VARIANTS(r4_u1)

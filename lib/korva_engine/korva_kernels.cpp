@@ -65,27 +65,31 @@ PassArgs pass_args(korva_complex *src, korva_complex *dst, korva_complex *table,
 } // namespace
 
 #if defined(KORVA_HAVE_AVX512)
-#define KORVA_LOOP_CALL(name, args)                                                           \
-    (kUseAvx512 ? korva_avx512::name args                                                     \
-                : kUseAvx2 ? korva_avx2::name args : korva_generic::name args)
+#define KORVA_LOOP_CALL(name, args)                                                                \
+    (kUseAvx512 ? korva_avx512::name args                                                          \
+     : kUseAvx2 ? korva_avx2::name args                                                            \
+                : korva_generic::name args)
 #elif defined(KORVA_HAVE_AVX2)
 #define KORVA_LOOP_CALL(name, args) (kUseAvx2 ? korva_avx2::name args : korva_generic::name args)
 #else
 #define KORVA_LOOP_CALL(name, args) korva_generic::name args
 #endif
 
-#define KORVA_DEFINE_KERNEL(radix, name)                                                  \
-    static void kern_##name(const PassArgs &a) { KORVA_LOOP_CALL(name, (a)); }              \
-    extern "C" void korva_##name(korva_complex *src, korva_complex *dst,                  \
-                                 korva_complex *table, int32_t m, int32_t l)              \
-    {                                                                                     \
-        kern_##name(pass_args<radix>(src, dst, table, m, l));                             \
-    }                                                                                     \
-    static void batch_##name(korva_complex *src, korva_complex *dst, korva_complex *table, \
-                             int32_t m, int32_t l, long count, long stride)               \
-    {                                                                                     \
-        const PassArgs a = pass_args<radix>(src, dst, table, m, l);                       \
-        KORVA_LOOP_CALL(name##_batch, (a, count, stride));                                \
+#define KORVA_DEFINE_KERNEL(radix, name)                                                           \
+    static void kern_##name(const PassArgs &a)                                                     \
+    {                                                                                              \
+        KORVA_LOOP_CALL(name, (a));                                                                \
+    }                                                                                              \
+    extern "C" void korva_##name(korva_complex *src, korva_complex *dst, korva_complex *table,     \
+                                 int32_t m, int32_t l)                                             \
+    {                                                                                              \
+        kern_##name(pass_args<radix>(src, dst, table, m, l));                                      \
+    }                                                                                              \
+    static void batch_##name(korva_complex *src, korva_complex *dst, korva_complex *table,         \
+                             int32_t m, int32_t l, long count, long stride)                        \
+    {                                                                                              \
+        const PassArgs a = pass_args<radix>(src, dst, table, m, l);                                \
+        KORVA_LOOP_CALL(name##_batch, (a, count, stride));                                         \
     }
 
 KORVA_PASS_LOOPS(KORVA_DEFINE_KERNEL)
@@ -115,8 +119,7 @@ extern "C" void korva_kernel_batch(korva_kernel kernel, korva_complex *src, korv
             row.batch(src, dst, table, m, l, count, stride);
             return;
         }
-    for (long c = 0; c < count; ++c)
-        kernel(src + c * stride, dst + c * stride, table, m, l);
+    for (long c = 0; c < count; ++c) kernel(src + c * stride, dst + c * stride, table, m, l);
 }
 
 extern "C" {

@@ -10,7 +10,10 @@ namespace {
 
 korva_block_node &blocks = korva_state.blocks;
 
-bool aligned16(std::uintptr_t address) { return address % 16 == 0; }
+bool aligned16(std::uintptr_t address)
+{
+    return address % 16 == 0;
+}
 
 } // namespace
 
@@ -19,12 +22,10 @@ extern "C" {
 void *korva_malloc(size_t size)
 {
     void *plain = std::malloc(size);
-    if (plain == nullptr || aligned16(reinterpret_cast<std::uintptr_t>(plain)))
-        return plain;
+    if (plain == nullptr || aligned16(reinterpret_cast<std::uintptr_t>(plain))) return plain;
     std::free(plain);
     void *raw = std::malloc(size + 16);
-    if (raw == nullptr)
-        return nullptr;
+    if (raw == nullptr) return nullptr;
     auto *node = static_cast<korva_block_node *>(std::malloc(sizeof(korva_block_node)));
     if (node == nullptr) {
         std::free(raw);

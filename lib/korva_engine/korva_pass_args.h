@@ -27,8 +27,8 @@ struct PassArgs {
     X(8, r8_fma_u1_b)
 // clang-format on
 
-#define KORVA_DECLARE_LOOP(radix, name)                                                     \
-    void name(const korva::PassArgs &a);                                                     \
+#define KORVA_DECLARE_LOOP(radix, name)                                                            \
+    void name(const korva::PassArgs &a);                                                           \
     void name##_batch(const korva::PassArgs &a, long count, long stride);
 
 #endif

@@ -32,18 +32,48 @@ template <class V> KORVA_INLINE V load(const double *p)
     return v;
 }
 
-template <class V> KORVA_INLINE void store(double *p, V v) { std::memcpy(p, &v, sizeof v); }
+template <class V> KORVA_INLINE void store(double *p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-KORVA_INLINE v2 swap(v2 x) { return __builtin_shufflevector(x, x, 1, 0); }
-KORVA_INLINE v4 swap(v4 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); }
-KORVA_INLINE v2 reals(v2 x) { return __builtin_shufflevector(x, x, 0, 0); }
-KORVA_INLINE v4 reals(v4 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2); }
-KORVA_INLINE v2 imags(v2 x) { return __builtin_shufflevector(x, x, 1, 1); }
-KORVA_INLINE v4 imags(v4 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3); }
+KORVA_INLINE v2 swap(v2 x)
+{
+    return __builtin_shufflevector(x, x, 1, 0);
+}
+KORVA_INLINE v4 swap(v4 x)
+{
+    return __builtin_shufflevector(x, x, 1, 0, 3, 2);
+}
+KORVA_INLINE v2 reals(v2 x)
+{
+    return __builtin_shufflevector(x, x, 0, 0);
+}
+KORVA_INLINE v4 reals(v4 x)
+{
+    return __builtin_shufflevector(x, x, 0, 0, 2, 2);
+}
+KORVA_INLINE v2 imags(v2 x)
+{
+    return __builtin_shufflevector(x, x, 1, 1);
+}
+KORVA_INLINE v4 imags(v4 x)
+{
+    return __builtin_shufflevector(x, x, 1, 1, 3, 3);
+}
 #ifdef KORVA_WIDE
-KORVA_INLINE v8 swap(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6); }
-KORVA_INLINE v8 reals(v8 x) { return __builtin_shufflevector(x, x, 0, 0, 2, 2, 4, 4, 6, 6); }
-KORVA_INLINE v8 imags(v8 x) { return __builtin_shufflevector(x, x, 1, 1, 3, 3, 5, 5, 7, 7); }
+KORVA_INLINE v8 swap(v8 x)
+{
+    return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
+}
+KORVA_INLINE v8 reals(v8 x)
+{
+    return __builtin_shufflevector(x, x, 0, 0, 2, 2, 4, 4, 6, 6);
+}
+KORVA_INLINE v8 imags(v8 x)
+{
+    return __builtin_shufflevector(x, x, 1, 1, 3, 3, 5, 5, 7, 7);
+}
 KORVA_INLINE v8 join(v4 lo, v4 hi)
 {
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -70,7 +100,10 @@ template <class V> KORVA_INLINE V splat(double a)
         return V{a, a, a, a, a, a, a, a};
 }
 
-KORVA_INLINE v4 join(v2 lo, v2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
+KORVA_INLINE v4 join(v2 lo, v2 hi)
+{
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+}
 
 // Halves: kInHalves when the inputs, kOutHalves when the outputs of a pass
 // start off a cache line boundary. Their vectors of four complex values then
@@ -81,8 +114,7 @@ constexpr int kInHalves = 1, kOutHalves = 2;
 template <class V, bool Halves> KORVA_INLINE V load_vector(const double *p)
 {
 #ifdef KORVA_WIDE
-    if constexpr (kLanes<V> == 4 && Halves)
-        return join(load<v4>(p), load<v4>(p + 4));
+    if constexpr (kLanes<V> == 4 && Halves) return join(load<v4>(p), load<v4>(p + 4));
 #endif
     return load<V>(p);
 }
@@ -156,7 +188,10 @@ template <class V, int Sign> KORVA_INLINE V direction()
     return Sign < 0 ? alternate<V>(1.0, -1.0) : alternate<V>(-1.0, 1.0);
 }
 
-template <class V, int Sign> KORVA_INLINE V rot(V x) { return swap(x) * direction<V, Sign>(); }
+template <class V, int Sign> KORVA_INLINE V rot(V x)
+{
+    return swap(x) * direction<V, Sign>();
+}
 
 // x * c + swap(x) * s with the direction's sign pattern on the second term:
 // with fused multiply-add one alternating multiply-add does the signs.
@@ -168,7 +203,7 @@ template <class V, int Sign> KORVA_INLINE V mul_swapped(V x, V c, V s_swapped)
     else
 #endif
 #ifdef __FMA__
-    if constexpr (kLanes<V> == 2)
+        if constexpr (kLanes<V> == 2)
         return Sign < 0 ? _mm256_fmsubadd_pd(x, c, s_swapped) : _mm256_fmaddsub_pd(x, c, s_swapped);
     else
         return Sign < 0 ? _mm_fmsubadd_pd(x, c, s_swapped) : _mm_fmaddsub_pd(x, c, s_swapped);
@@ -182,7 +217,10 @@ template <class V> struct Twiddle {
     V c, s;
 };
 
-template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s) { return {c, s}; }
+template <class V, int Sign> KORVA_INLINE Twiddle<V> make_twiddle(V c, V s)
+{
+    return {c, s};
+}
 
 template <class V, bool GL, int Sign>
 KORVA_INLINE Twiddle<V> normal_twiddle(const double *table, long q, long step)
@@ -234,8 +272,7 @@ KORVA_INLINE Pair<V> fma_pair(const double *table, const double *tq, long q, lon
 }
 
 // x * w(a) + y * w(3a) and x * w(a) - y * w(3a) with one factor sin a.
-template <class V, int Sign>
-KORVA_INLINE void sum_diff(V x, V y, const Pair<V> &p, V &sum, V &diff)
+template <class V, int Sign> KORVA_INLINE void sum_diff(V x, V y, const Pair<V> &p, V &sum, V &diff)
 {
     V a = cot_product<V, Sign>(x, p.cot);
     V b = p.ratio * cot_product<V, Sign>(y, p.cot3);
@@ -272,7 +309,7 @@ template <class V, bool GL, int Sign> struct Normal4 {
 template <class V, bool GL, int Sign> struct Normal4Derived : Normal4<V, GL, Sign> {
     KORVA_INLINE Normal4Derived(const PassArgs &a, long j) : Normal4<V, GL, Sign>(powers(a, j)) {}
 
-  private:
+private:
     KORVA_INLINE static Normal4<V, GL, Sign> powers(const PassArgs &a, long j)
     {
         V e = entry<V, GL>(a.table, j, GL ? 1 : 0);
@@ -410,8 +447,7 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
         const double *p = a.in[0] + 2 * io;
         v8 q[R];
 #pragma GCC unroll 16
-        for (int i = 0; i < R; ++i)
-            q[i] = load_vector<v8, Halves>(p + 8 * i);
+        for (int i = 0; i < R; ++i) q[i] = load_vector<v8, Halves>(p + 8 * i);
         constexpr int kStep = R / 4;
 #pragma GCC unroll 2
         for (int h = 0; h < kStep; ++h) {
@@ -419,8 +455,8 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
             v8 o0 = __builtin_shufflevector(q[h], q[h + kStep], 2, 3, 10, 11, 6, 7, 14, 15);
             v8 e1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 0, 1, 8, 9, 4, 5,
                                             12, 13);
-            v8 o1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 2, 3, 10, 11, 6,
-                                            7, 14, 15);
+            v8 o1 = __builtin_shufflevector(q[h + 2 * kStep], q[h + 3 * kStep], 2, 3, 10, 11, 6, 7,
+                                            14, 15);
             x[4 * h + 0] = __builtin_shufflevector(e0, e1, 0, 1, 2, 3, 8, 9, 10, 11);
             x[4 * h + 1] = __builtin_shufflevector(o0, o1, 0, 1, 2, 3, 8, 9, 10, 11);
             x[4 * h + 2] = __builtin_shufflevector(e0, e1, 4, 5, 6, 7, 12, 13, 14, 15);
@@ -428,7 +464,7 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
         }
     } else
 #endif
-    if constexpr (kLanes<V> == 2 && GL) {
+        if constexpr (kLanes<V> == 2 && GL) {
         const double *p = a.in[0] + 2 * io;
 #pragma GCC unroll 16
         for (int t = 0; t < R; t += 2) {
@@ -438,8 +474,7 @@ KORVA_INLINE void load_inputs(const PassArgs &a, long io, V (&x)[R])
         }
     } else {
 #pragma GCC unroll 16
-        for (int t = 0; t < R; ++t)
-            x[t] = load_lanes<V, GL>(a.in[t] + 2 * io, R);
+        for (int t = 0; t < R; ++t) x[t] = load_lanes<V, GL>(a.in[t] + 2 * io, R);
     }
 }
 
@@ -503,14 +538,12 @@ KORVA_INLINE void butterflies(const PassArgs &a, long io, long oo, const Tw *con
                     a.in[t] + 2 * (io + p * kLanes<V>), R);
     }
 #pragma GCC unroll 16
-    for (int p = 0; p < P; ++p)
-        compute<V, Sign>(*tw[p], x[p], y[p]);
+    for (int p = 0; p < P; ++p) compute<V, Sign>(*tw[p], x[p], y[p]);
 #pragma GCC unroll 16
     for (int s = 0; s < R; ++s)
 #pragma GCC unroll 16
         for (int p = 0; p < P; ++p)
-            store_vector<(Halves & kOutHalves) != 0>(a.out[s] + 2 * (oo + p * kLanes<V>),
-                                                      y[p][s]);
+            store_vector<(Halves & kOutHalves) != 0>(a.out[s] + 2 * (oo + p * kLanes<V>), y[p][s]);
 }
 
 // Whole cache lines per stream pay when the eight output streams of a
@@ -528,10 +561,22 @@ struct BatchArgs : PassArgs {
     long count, stride; // arrays and their distance in complex values
 };
 
-KORVA_INLINE constexpr long columns(const PassArgs &) { return 1; }
-KORVA_INLINE constexpr long column_stride(const PassArgs &) { return 0; }
-KORVA_INLINE long columns(const BatchArgs &a) { return a.count; }
-KORVA_INLINE long column_stride(const BatchArgs &a) { return a.stride; }
+KORVA_INLINE constexpr long columns(const PassArgs &)
+{
+    return 1;
+}
+KORVA_INLINE constexpr long column_stride(const PassArgs &)
+{
+    return 0;
+}
+KORVA_INLINE long columns(const BatchArgs &a)
+{
+    return a.count;
+}
+KORVA_INLINE long column_stride(const BatchArgs &a)
+{
+    return a.stride;
+}
 
 // One group over `count` offsets k; two butterflies in flight hide the
 // latency of the long ones without twiddles.
@@ -566,8 +611,7 @@ KORVA_INLINE void in_columns(const A &a, long io, long oo, const Tw *const (&tw)
 }
 
 // ---- the variants ----------------------------------------------------------
-template <int R, template <class, bool, int> class Tw, int Sign, class V, int Halves = 0,
-          class A>
+template <int R, template <class, bool, int> class Tw, int Sign, class V, int Halves = 0, class A>
 KORVA_INLINE void twiddled_groups(const A &a, long first)
 {
     for (long j = first; j < a.l; ++j)
@@ -602,7 +646,7 @@ KORVA_INLINE void variant_n(const A &a)
         with_halves(a, [&](auto h) { twiddled_groups<R, Tw, Sign, v8, h.value>(a, 0); });
     else
 #endif
-    if (a.m % 2 == 0)
+        if (a.m % 2 == 0)
         twiddled_groups<R, Tw, Sign, v4>(a, 0);
     else
         twiddled_groups<R, Tw, Sign, v2>(a, 0);
@@ -616,8 +660,7 @@ KORVA_INLINE void variant_o(const A &a, double half_root)
     if (a.m % 4 == 0) {
         with_halves(a, [&](auto h) {
             group<R, v8, Sign, h.value>(a, 0, a.m, Plain<v8, Sign>(half_root));
-            if (a.l > 1)
-                twiddled_groups<R, Tw, Sign, v8, h.value>(a, 1);
+            if (a.l > 1) twiddled_groups<R, Tw, Sign, v8, h.value>(a, 1);
         });
         return;
     }
@@ -684,13 +727,18 @@ KORVA_INLINE void variant_u4(const A &a)
             group<R, v8, Sign, h.value>(a, j, 4, Tw<v8, false, Sign>(a, j));
     });
 #else
-    for (long j = 0; j < a.l; ++j)
-        group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
+    for (long j = 0; j < a.l; ++j) group<R, v4, Sign>(a, j, 4, Tw<v4, false, Sign>(a, j));
 #endif
 }
 
-KORVA_INLINE double normal_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l]; }
-KORVA_INLINE double fma_half_root(const PassArgs &a) { return a.table[2 * a.m * a.l + 1]; }
+KORVA_INLINE double normal_half_root(const PassArgs &a)
+{
+    return a.table[2 * a.m * a.l];
+}
+KORVA_INLINE double fma_half_root(const PassArgs &a)
+{
+    return a.table[2 * a.m * a.l + 1];
+}
 
 } // namespace
 
@@ -698,22 +746,25 @@ KORVA_INLINE double fma_half_root(const PassArgs &a) { return a.table[2 * a.m * 
 // destination pointers then cannot alias them, so they stay in registers.
 // The batch form runs the pass on `count` arrays laid out `stride` complex
 // values apart (the columns of a matrix) in one call.
-#define KORVA_LOOP(radix, name, ...)                                                         \
-    namespace {                                                                              \
-    template <class A> KORVA_INLINE void run_##name(const A &a) { __VA_ARGS__; }             \
-    }                                                                                        \
-    void name(const PassArgs &args)                                                          \
-    {                                                                                        \
-        const PassArgs a = args;                                                             \
-        run_##name(a);                                                                       \
-    }                                                                                        \
-    void name##_batch(const PassArgs &args, long count, long stride)                         \
-    {                                                                                        \
-        BatchArgs a;                                                                         \
-        static_cast<PassArgs &>(a) = args;                                                   \
-        a.count = count;                                                                     \
-        a.stride = stride;                                                                   \
-        run_##name(a);                                                                       \
+#define KORVA_LOOP(radix, name, ...)                                                               \
+    namespace {                                                                                    \
+    template <class A> KORVA_INLINE void run_##name(const A &a)                                    \
+    {                                                                                              \
+        __VA_ARGS__;                                                                               \
+    }                                                                                              \
+    }                                                                                              \
+    void name(const PassArgs &args)                                                                \
+    {                                                                                              \
+        const PassArgs a = args;                                                                   \
+        run_##name(a);                                                                             \
+    }                                                                                              \
+    void name##_batch(const PassArgs &args, long count, long stride)                               \
+    {                                                                                              \
+        BatchArgs a;                                                                               \
+        static_cast<PassArgs &>(a) = args;                                                         \
+        a.count = count;                                                                           \
+        a.stride = stride;                                                                         \
+        run_##name(a);                                                                             \
     }
 
 KORVA_LOOP(4, r4_n_f, variant_n<4, Normal4, -1>(a))

@@ -29,10 +29,8 @@ bool aligned_to(const void *p, unsigned bytes)
 void write_radices(korva_plan_1d *plan, int first, int first_count, int second, int second_count)
 {
     int i = 0;
-    for (int c = 0; c < first_count; ++c)
-        plan->pass[i++].radix = first;
-    for (int c = 0; c < second_count; ++c)
-        plan->pass[i++].radix = second;
+    for (int c = 0; c < first_count; ++c) plan->pass[i++].radix = first;
+    for (int c = 0; c < second_count; ++c) plan->pass[i++].radix = second;
     plan->npass = i;
 }
 
@@ -73,8 +71,7 @@ void release(korva_plan *outer, korva_plan_1d *plan)
 int log2_exact(int32_t n)
 {
     int k = 0;
-    for (int64_t v = n; v > 1; v /= 2)
-        ++k;
+    for (int64_t v = n; v > 1; v /= 2) ++k;
     return (n > 0 && (int64_t{1} << k) == n) ? k : -1;
 }
 
@@ -82,8 +79,7 @@ void set_tables_for_plan(korva_plan_1d *plan)
 {
     korva_complex *shared = korva_table_alloc(plan->n, plan->table_type);
     if (shared != nullptr) {
-        if (korva_state.verbose)
-            std::printf("Using shared table.\n");
+        if (korva_state.verbose) std::printf("Using shared table.\n");
         korva_free(plan->table);
         plan->table = shared;
         return;
@@ -106,8 +102,7 @@ korva_kset korva_kset_list[] = {
     {-1, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr},
 };
 
-const korva_radix_map korva_map_list[4] = {korva_map448, korva_map844, korva_map488,
-                                           korva_map884};
+const korva_radix_map korva_map_list[4] = {korva_map448, korva_map844, korva_map488, korva_map884};
 
 int korva_map448(korva_plan_1d *plan, int k)
 {
@@ -151,9 +146,15 @@ void korva_use_kset(korva_plan_1d *plan, const korva_kernel_set *r4, const korva
     }
 }
 
-void korva_counter_clear(void) { korva_state.counter = -1; }
+void korva_counter_clear(void)
+{
+    korva_state.counter = -1;
+}
 
-void korva_counter_start(void) { korva_state.last = counter_ticks(); }
+void korva_counter_start(void)
+{
+    korva_state.last = counter_ticks();
+}
 
 int korva_counter_end(void)
 {
@@ -186,21 +187,16 @@ void korva_check_cpu(void)
     std::memcpy(vendor + 8, &r0[2], 4);
     vendor[12] = '\0';
     int cpu = vendor[0] == 'G' ? 1 : 2;
-    if (r1[3] & (1u << 23))
-        cpu |= 0x10;
-    if (r1[3] & (1u << 25))
-        cpu |= 0x20;
-    if (r1[3] & (1u << 26))
-        cpu |= 0x40;
-    if (r1[2] & 1u)
-        cpu |= 0x80;
+    if (r1[3] & (1u << 23)) cpu |= 0x10;
+    if (r1[3] & (1u << 25)) cpu |= 0x20;
+    if (r1[3] & (1u << 26)) cpu |= 0x40;
+    if (r1[2] & 1u) cpu |= 0x80;
     korva_state.cpu = cpu;
 }
 
 void korva_plan_dft_1d_estimate(korva_plan_1d *plan)
 {
-    if (korva_state.cpu < 0)
-        korva_check_cpu();
+    if (korva_state.cpu < 0) korva_check_cpu();
     for (int round = 0; round < 2; ++round) {
         for (plan->kset = 0; korva_kset_list[plan->kset].name != nullptr; ++plan->kset) {
             if (std::strcmp(korva_kset_list[plan->kset].name, "FMA") == 0) {
@@ -219,20 +215,15 @@ void korva_plan_dft_1d_estimate(korva_plan_1d *plan)
 void korva_plan_dft_1d_measure(korva_plan_1d *plan)
 {
     korva_counter_clear();
-    if (korva_state.cpu < 0)
-        korva_check_cpu();
+    if (korva_state.cpu < 0) korva_check_cpu();
     int32_t available = korva_state.cpu;
-    if (!(plan->flags & KORVA_UNALIGNED))
-        available |= KORVA_NEEDS_ALIGNED;
+    if (!(plan->flags & KORVA_UNALIGNED)) available |= KORVA_NEEDS_ALIGNED;
     int built_type = -1;
     for (int row = 0; korva_kset_list[row].name != nullptr; ++row) {
         const korva_kset &set = korva_kset_list[row];
-        if (!set.enabled)
-            continue;
-        if ((plan->flags & KORVA_NO_SSE2) && (set.cpu_mask & (0x40 | 0x80)))
-            continue;
-        if ((available & set.cpu_mask) != set.cpu_mask)
-            continue;
+        if (!set.enabled) continue;
+        if ((plan->flags & KORVA_NO_SSE2) && (set.cpu_mask & (0x40 | 0x80))) continue;
+        if ((available & set.cpu_mask) != set.cpu_mask) continue;
         if (set.table_type != built_type) {
             korva_table_types[set.table_type].fill(plan);
             built_type = set.table_type;
@@ -241,8 +232,7 @@ void korva_plan_dft_1d_measure(korva_plan_1d *plan)
             std::printf("%16s [table=%ld,code=%ld]\t", set.name, static_cast<long>(set.table_type),
                         static_cast<long>(row));
         for (int map = 0; map < 4; ++map) {
-            if (korva_map_list[map](plan, plan->log2n) != 0)
-                continue;
+            if (korva_map_list[map](plan, plan->log2n) != 0) continue;
             korva_use_kset(plan, r4_set(set, plan->sign), r8_set(set, plan->sign));
             plan->executor(plan, plan->in, plan->out);
             korva_counter_start();
@@ -253,8 +243,7 @@ void korva_plan_dft_1d_measure(korva_plan_1d *plan)
                 plan->kset = row;
             }
         }
-        if (korva_state.verbose)
-            std::printf("\n");
+        if (korva_state.verbose) std::printf("\n");
     }
 }
 
@@ -280,7 +269,7 @@ korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, 
     plan->flags = flags;
     plan->sign = sign;
     plan->executor = ((flags & KORVA_INPLACE) || in == out) ? korva_execute_inplace_dft_1d
-                                                             : korva_execute_dft_1d;
+                                                            : korva_execute_dft_1d;
 
     if (!aligned_to(in, 16) || !aligned_to(out, 16)) {
         plan->flags |= KORVA_UNALIGNED;
@@ -296,13 +285,11 @@ korva_plan *korva_plan_dft_1d(int32_t n, korva_complex *in, korva_complex *out, 
         return nullptr;
     }
     plan->log2n = k;
-    if (k <= 1)
-        return outer;
+    if (k <= 1) return outer;
 
     plan->pass = static_cast<korva_pass *>(std::calloc(k, sizeof(korva_pass)));
     plan->table = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * n));
-    if ((flags & KORVA_PRESERVE_INPUT) || in == out)
-        plan->work = korva_work_alloc(n);
+    if ((flags & KORVA_PRESERVE_INPUT) || in == out) plan->work = korva_work_alloc(n);
     bool work_missing = ((flags & KORVA_PRESERVE_INPUT) || in == out) && plan->work == nullptr;
     if (plan->pass == nullptr || plan->table == nullptr || work_missing) {
         korva_free(plan->work);

@@ -14,8 +14,7 @@ namespace {
 int log2_of(int32_t power_of_two)
 {
     int k = 0;
-    while ((int32_t{1} << k) < power_of_two)
-        ++k;
+    while ((int32_t{1} << k) < power_of_two) ++k;
     return k;
 }
 
@@ -32,12 +31,9 @@ bool share_or_build_table(korva_plan_1d *plan, const korva_plan_1d *rows, int32_
 {
     plan->table_type = rows->table_type + kRowTableKey * (1 + log2_of(block));
     plan->table = korva_table_alloc(plan->n, plan->table_type);
-    if (plan->table != nullptr)
-        return true;
-    plan->table =
-        static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
-    if (plan->table == nullptr)
-        return false;
+    if (plan->table != nullptr) return true;
+    plan->table = static_cast<korva_complex *>(korva_malloc(sizeof(korva_complex) * plan->n));
+    if (plan->table == nullptr) return false;
     for (long q = 0; q < rows->n; ++q) {
         plan->table[q * block][0] = rows->table[q][0];
         plan->table[q * block][1] = rows->table[q][1];
@@ -53,11 +49,9 @@ bool share_or_build_table(korva_plan_1d *plan, const korva_plan_1d *rows, int32_
 
 extern "C" korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_t block)
 {
-    if (rows->log2n < 2)
-        return nullptr;
+    if (rows->log2n < 2) return nullptr;
     auto *plan = static_cast<korva_plan_1d *>(std::calloc(1, sizeof(korva_plan_1d)));
-    if (plan == nullptr)
-        return nullptr;
+    if (plan == nullptr) return nullptr;
     plan->pass = static_cast<korva_pass *>(std::calloc(rows->npass, sizeof(korva_pass)));
     if (plan->pass == nullptr) {
         std::free(plan);
@@ -76,8 +70,7 @@ extern "C" korva_plan_1d *korva_plan_row_block(const korva_plan_1d *rows, int32_
         std::free(plan);
         return nullptr;
     }
-    for (int i = 0; i < rows->npass; ++i)
-        plan->pass[i].radix = rows->pass[i].radix;
+    for (int i = 0; i < rows->npass; ++i) plan->pass[i].radix = rows->pass[i].radix;
     const korva_kset &set = korva_kset_list[plan->kset];
     if (plan->sign == -1)
         korva_use_kset(plan, set.r4_forward, set.r8_forward);

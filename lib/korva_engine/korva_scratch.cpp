@@ -14,7 +14,10 @@ namespace {
 constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kLine = 64;
 
-std::uintptr_t page_offset(const void *p) { return reinterpret_cast<std::uintptr_t>(p) % kPage; }
+std::uintptr_t page_offset(const void *p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % kPage;
+}
 
 // The page offset farthest from both a and b (the middle of the wider gap).
 std::uintptr_t farthest_offset(std::uintptr_t a, std::uintptr_t b)

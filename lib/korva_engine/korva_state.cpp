@@ -11,5 +11,4 @@ korva_engine_state korva_state = {
     {&korva_state.tables, &korva_state.tables, -1, -1, nullptr, -1},
     {&korva_state.blocks, &korva_state.blocks, nullptr, nullptr},
 };
-
 }

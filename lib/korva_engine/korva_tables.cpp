@@ -12,13 +12,15 @@ constexpr double kTwoPi = 6.283185307179586;
 
 korva_table_node &tables = korva_state.tables;
 
-double angle(long q, long n) { return static_cast<double>(q) * kTwoPi / static_cast<double>(n); }
+double angle(long q, long n)
+{
+    return static_cast<double>(q) * kTwoPi / static_cast<double>(n);
+}
 
 korva_table_node *find_table(int32_t n, int32_t type)
 {
     for (korva_table_node *node = tables.next; node->refs > 0; node = node->next)
-        if (node->n == n && node->type == type)
-            return node;
+        if (node->n == n && node->type == type) return node;
     return nullptr;
 }
 
@@ -71,8 +73,7 @@ void korva_fma_table(korva_plan_1d *plan)
 korva_complex *korva_table_alloc(int32_t n, int32_t type)
 {
     korva_table_node *node = find_table(n, type);
-    if (node == nullptr)
-        return nullptr;
+    if (node == nullptr) return nullptr;
     ++node->refs;
     return node->table;
 }
@@ -80,8 +81,7 @@ korva_complex *korva_table_alloc(int32_t n, int32_t type)
 korva_table_node *korva_table_add(int32_t n, int32_t type, korva_complex *table)
 {
     auto *node = static_cast<korva_table_node *>(std::malloc(sizeof(korva_table_node)));
-    if (node == nullptr)
-        return nullptr;
+    if (node == nullptr) return nullptr;
     node->n = n;
     node->type = type;
     node->table = table;
@@ -96,8 +96,7 @@ korva_table_node *korva_table_add(int32_t n, int32_t type, korva_complex *table)
 void korva_table_free(int32_t n, int32_t type)
 {
     korva_table_node *node = find_table(n, type);
-    if (node == nullptr || --node->refs > 0)
-        return;
+    if (node == nullptr || --node->refs > 0) return;
     korva_free(node->table);
     node->prev->next = node->next;
     node->next->prev = node->prev;

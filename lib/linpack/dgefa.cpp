@@ -51,7 +51,6 @@ extern "C" void dgefa_(double *a, const int *lda, const int *n, int *ipvt, int *
     }
     if (order >= 1) {
         ipvt[order - 1] = order;
-        if (at(order, order) == 0.0)
-            *info = order;
+        if (at(order, order) == 0.0) *info = order;
     }
 }

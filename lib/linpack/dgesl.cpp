@@ -25,9 +25,7 @@ extern "C" void dgesl_(const double *a, const int *lda, const int *n, const int 
 {
     const int64_t ld = *lda;
     const int order = *n;
-    auto at = [a, ld](int64_t i, int64_t j) -> const double & {
-        return a[(i - 1) + ld * (j - 1)];
-    };
+    auto at = [a, ld](int64_t i, int64_t j) -> const double & { return a[(i - 1) + ld * (j - 1)]; };
     auto bk = [b](int64_t k) -> double & { return b[k - 1]; };
 
     if (*job == 0) {
@@ -45,8 +43,7 @@ extern "C" void dgesl_(const double *a, const int *lda, const int *n, const int 
             bk(k) /= at(k, k);
             const double t = -bk(k);
             const int above = k - 1;
-            if (above > 0)
-                daxpy_(&above, &t, &at(1, k), &one, &bk(1), &one);
+            if (above > 0) daxpy_(&above, &t, &at(1, k), &one, &bk(1), &one);
         }
         return;
     }
@@ -59,7 +56,6 @@ extern "C" void dgesl_(const double *a, const int *lda, const int *n, const int 
         const int rest = order - k;
         bk(k) += ddot_(&rest, &at(k + 1, k), &one, &bk(k + 1), &one);
         const int l = ipvt[k - 1];
-        if (l != k)
-            swap(bk(l), bk(k));
+        if (l != k) swap(bk(l), bk(k));
     }
 }

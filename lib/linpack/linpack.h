@@ -16,9 +16,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) void dgefa_(double *a, const int *lda, const int *n,
                                                    int *ipvt, int *info);
-__attribute__((visibility("default"))) void dgesl_(const double *a, const int *lda,
-                                                   const int *n, const int *ipvt, double *b,
-                                                   const int *job);
+__attribute__((visibility("default"))) void dgesl_(const double *a, const int *lda, const int *n,
+                                                   const int *ipvt, double *b, const int *job);
 
 #ifdef __cplusplus
 }

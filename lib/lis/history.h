@@ -10,4 +10,4 @@ void clear_history();
 // The history a solve appends to; cleared by every solve.
 std::vector<double> &history();
 
-}  // namespace lis
+} // namespace lis

@@ -48,8 +48,8 @@ enum {
     LIS_OPTIONS_RESTART, /* GMRES(m): vectors per cycle */
     LIS_OPTIONS_ELL,     /* BiCGSTAB(l): l */
     LIS_OPTIONS_SCALE,
-    LIS_OPTIONS_FILL, /* ILU(k): level of fill k */
-    LIS_OPTIONS_M,    /* Orthomin(m): directions kept; I+S: superdiagonals in S */
+    LIS_OPTIONS_FILL,     /* ILU(k): level of fill k */
+    LIS_OPTIONS_M,        /* Orthomin(m): directions kept; I+S: superdiagonals in S */
     LIS_OPTIONS_PSOLVER,  /* hybrid: inner solver */
     LIS_OPTIONS_PMAXITER, /* hybrid: inner iteration limit */
     LIS_OPTIONS_PRESTART, /* hybrid: inner GMRES(m) and Orthomin(m) m */

@@ -14,4 +14,4 @@ void admit(int64_t bytes, const char *what);
 // count elements of size bytes each, refused when the product overflows.
 void admit(int64_t count, int64_t size, const char *what);
 
-}  // namespace lis
+} // namespace lis

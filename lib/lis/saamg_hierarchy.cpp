@@ -122,15 +122,16 @@ double spectral_radius(const csr_view &A, const std::vector<double> &d)
                 sums part{0.0, 0.0};
                 for (int64_t i = lo; i < hi; ++i) {
                     double t = 0.0;
-                    for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k)
-                        t += A.val[k] * v[size(A.col[k])];
+                    for (int k = A.ptr[i]; k < A.ptr[i + 1]; ++k) t += A.val[k] * v[size(A.col[k])];
                     y[size(i)] = t / d[size(i)];
                     part.vv += v[size(i)] * v[size(i)];
                     part.yy += y[size(i)] * y[size(i)];
                 }
                 return part;
             },
-            [](sums a, sums b) { return sums{a.vv + b.vv, a.yy + b.yy}; });
+            [](sums a, sums b) {
+                return sums{a.vv + b.vv, a.yy + b.yy};
+            });
         if (!(s.yy > 0.0) || !std::isfinite(s.yy)) break;
         rho = std::sqrt(s.yy / s.vv);
         const double scale = 1.0 / std::sqrt(s.yy);

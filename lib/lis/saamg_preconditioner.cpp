@@ -220,7 +220,7 @@ public:
 
 private:
     struct level {
-        sparse A; // coarse levels only: the finest is the caller's matrix
+        sparse A;            // coarse levels only: the finest is the caller's matrix
         sparse At, P, R, Rt; // Rt = R^T when R != P^T; R kept on large levels only
         sparse Pt;           // P^T for the transposed cycle of a large unsymmetric level
         std::vector<double> dinv;
@@ -264,8 +264,10 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
         }
         level c;
         c.A = saamg::product(f.R.view(), saamg::product(A, f.P.view(), count).view(), count);
-        if (!velm::is_large(A.n)) f.R = sparse{}; // restricting by the rows of P or R^T
-        else if (transposed && unsymmetric) f.Pt = saamg::transpose(f.P.view(), count);
+        if (!velm::is_large(A.n))
+            f.R = sparse{}; // restricting by the rows of P or R^T
+        else if (transposed && unsymmetric)
+            f.Pt = saamg::transpose(f.P.view(), count);
         c.dinv = inverse_diagonal(c.A.view(), "zero diagonal element on a coarse level");
         matrices.push_back(c.A.view());
         levels_.push_back(std::move(c));
@@ -290,8 +292,8 @@ saamg_preconditioner::saamg_preconditioner(const csr_view &A0, double theta, boo
         forward_.push_back(
             {matrices[l], v.dinv.data(), R_transposed, v.P.view(), v.R.view(), v.work.data()});
         if (transposed)
-            backward_.push_back({v.At.view(), v.dinv.data(), v.P.view(), R_transposed,
-                                 P_transposed, v.work.data()});
+            backward_.push_back({v.At.view(), v.dinv.data(), v.P.view(), R_transposed, P_transposed,
+                                 v.work.data()});
     }
 }
 
@@ -313,8 +315,8 @@ void saamg_preconditioner::coarse_solve(const stage &s, bool transposed, const d
     }
 }
 
-void saamg_preconditioner::cycle(const std::vector<stage> &stages, bool transposed,
-                                 std::size_t l, const double *b, double *x) const
+void saamg_preconditioner::cycle(const std::vector<stage> &stages, bool transposed, std::size_t l,
+                                 const double *b, double *x) const
 {
     const stage &s = stages[l];
     if (l + 1 == stages.size()) {

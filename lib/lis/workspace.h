@@ -17,4 +17,4 @@ double solver_vectors(const int *options, double n);
 // Bytes, an upper estimate; INT64_MAX when it does not fit.
 int64_t solve_workspace(const lis_matrix_struct &A, const int *options);
 
-}  // namespace lis
+} // namespace lis

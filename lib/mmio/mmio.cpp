@@ -24,12 +24,10 @@ struct line_buffer {
 // skipped so that it cannot be taken for the next line.
 bool read_line(FILE *file, line_buffer &line)
 {
-    if (!std::fgets(line.text, line_size, file))
-        return false;
+    if (!std::fgets(line.text, line_size, file)) return false;
     if (!std::strchr(line.text, '\n')) {
         int c;
-        while ((c = std::getc(file)) != EOF && c != '\n') {
-        }
+        while ((c = std::getc(file)) != EOF && c != '\n') {}
     }
     return true;
 }
@@ -59,8 +57,7 @@ bool parse_double(const char *&p, double &out)
 {
     char *end = nullptr;
     double value = std::strtod(p, &end);
-    if (end == p || !at_token_end(end))
-        return false;
+    if (end == p || !at_token_end(end)) return false;
     out = value;
     p = end;
     return true;
@@ -71,13 +68,10 @@ std::vector<std::string_view> split_words(const char *text)
     std::vector<std::string_view> words;
     const char *p = text;
     while (*p) {
-        while (*p && std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
         const char *start = p;
-        while (*p && !std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        if (p != start)
-            words.emplace_back(start, static_cast<size_t>(p - start));
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (p != start) words.emplace_back(start, static_cast<size_t>(p - start));
     }
     return words;
 }
@@ -86,8 +80,7 @@ int word_code(std::string_view word, std::initializer_list<std::string_view> nam
 {
     int code = 0;
     for (std::string_view name : names) {
-        if (word == name)
-            return code;
+        if (word == name) return code;
         ++code;
     }
     return -1;
@@ -102,10 +95,8 @@ int fail(const char *message)
 bool parse_size_line(const char *text, mm_header &header)
 {
     const char *p = text;
-    if (!parse_int(p, header.rows) || !parse_int(p, header.cols))
-        return false;
-    if (header.format == mm_array)
-        return true;
+    if (!parse_int(p, header.rows) || !parse_int(p, header.cols)) return false;
+    if (header.format == mm_array) return true;
     return parse_int(p, header.entries);
 }
 
@@ -132,14 +123,11 @@ int check_size(mm_header &header)
 struct malloc_deleter {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
-using malloc_ptr = std::unique_ptr<T[], malloc_deleter>;
+template <typename T> using malloc_ptr = std::unique_ptr<T[], malloc_deleter>;
 
-template <typename T>
-malloc_ptr<T> allocate_zeroed(int64_t count)
+template <typename T> malloc_ptr<T> allocate_zeroed(int64_t count)
 {
-    if (count < 1)
-        count = 1;
+    if (count < 1) count = 1;
     return malloc_ptr<T>(static_cast<T *>(std::calloc(static_cast<size_t>(count), sizeof(T))));
 }
 
@@ -155,7 +143,9 @@ struct entry {
 class entry_pass {
 public:
     entry_pass(FILE *file, const mm_header &header, const char *caller)
-        : file_(file), header_(header), caller_(caller) {}
+        : file_(file), header_(header), caller_(caller)
+    {
+    }
 
     // Next entry of a counting pass (value not read).
     bool next_index(entry &e) { return next(e, false); }
@@ -205,16 +195,14 @@ int check_coordinate_real(const mm_header &header, const char *caller)
 
 bool remember_position(FILE *file, fpos_t &start, const char *caller)
 {
-    if (std::fgetpos(file, &start) == 0)
-        return true;
+    if (std::fgetpos(file, &start) == 0) return true;
     std::fprintf(stderr, "Error: %s: cannot reposition the file\n", caller);
     return false;
 }
 
 bool rewind_to(FILE *file, const fpos_t &start, const char *caller)
 {
-    if (std::fsetpos(file, &start) == 0)
-        return true;
+    if (std::fsetpos(file, &start) == 0) return true;
     std::fprintf(stderr, "Error: %s: cannot reposition the file\n", caller);
     return false;
 }
@@ -232,45 +220,36 @@ double mirror_value(const mm_header &header, double value)
 int read_crs(FILE *file, const mm_header &header, double **values, int **row_ptr, int **col_idx)
 {
     const char *caller = "mm_read_crs";
-    if (check_coordinate_real(header, caller) != 0)
-        return -1;
+    if (check_coordinate_real(header, caller) != 0) return -1;
     fpos_t start;
-    if (!remember_position(file, start, caller))
-        return -1;
+    if (!remember_position(file, start, caller)) return -1;
 
     // Counting pass: row r's count goes into starts[r+1].
     auto starts = allocate_zeroed<int>(int64_t{header.rows} + 1);
-    if (!starts)
-        return fail("Error: mm_read_crs: out of memory\n");
+    if (!starts) return fail("Error: mm_read_crs: out of memory\n");
     entry e{};
     entry_pass counting(file, header, caller);
     for (int k = 0; k < header.entries; ++k) {
-        if (!counting.next_index(e))
-            return -1;
+        if (!counting.next_index(e)) return -1;
         ++starts[e.i + 1];
-        if (mirrored(header, e))
-            ++starts[e.j + 1];
+        if (mirrored(header, e)) ++starts[e.j + 1];
     }
     int64_t total = 0;
     for (int r = 0; r < header.rows; ++r) {
         total += starts[r + 1];
-        if (total > INT_MAX)
-            return fail("Error: mm_read_crs: too many entries\n");
+        if (total > INT_MAX) return fail("Error: mm_read_crs: too many entries\n");
         starts[r + 1] = static_cast<int>(total);
     }
 
-    if (!rewind_to(file, start, caller))
-        return -1;
+    if (!rewind_to(file, start, caller)) return -1;
     auto stored_values = allocate_zeroed<double>(total);
     auto columns = allocate_zeroed<int>(total);
     auto cursor = allocate_zeroed<int>(header.rows);
-    if (!stored_values || !columns || !cursor)
-        return fail("Error: mm_read_crs: out of memory\n");
+    if (!stored_values || !columns || !cursor) return fail("Error: mm_read_crs: out of memory\n");
     std::memcpy(cursor.get(), starts.get(), sizeof(int) * static_cast<size_t>(header.rows));
 
     auto store = [&](int row, int column, double value) {
-        if (cursor[row] >= starts[row + 1])
-            return false; // the file changed between the two passes
+        if (cursor[row] >= starts[row + 1]) return false; // the file changed between the two passes
         columns[cursor[row]] = column;
         stored_values[cursor[row]] = value;
         ++cursor[row];
@@ -278,13 +257,10 @@ int read_crs(FILE *file, const mm_header &header, double **values, int **row_ptr
     };
     entry_pass filling(file, header, caller);
     for (int k = 0; k < header.entries; ++k) {
-        if (!filling.next_element(e))
-            return -1;
+        if (!filling.next_element(e)) return -1;
         bool stored = store(e.i, e.j, e.value);
-        if (stored && mirrored(header, e))
-            stored = store(e.j, e.i, mirror_value(header, e.value));
-        if (!stored)
-            return fail("Error: mm_read_crs: entries differ between the two passes\n");
+        if (stored && mirrored(header, e)) stored = store(e.j, e.i, mirror_value(header, e.value));
+        if (!stored) return fail("Error: mm_read_crs: entries differ between the two passes\n");
     }
 
     *values = stored_values.release();
@@ -297,22 +273,18 @@ int read_band(FILE *file, const mm_header &header, double **band, int *kl_out, i
               int lu_space)
 {
     const char *caller = "mm_read_band";
-    if (check_coordinate_real(header, caller) != 0)
-        return -1;
+    if (check_coordinate_real(header, caller) != 0) return -1;
     fpos_t start;
-    if (!remember_position(file, start, caller))
-        return -1;
+    if (!remember_position(file, start, caller)) return -1;
 
     int kl = 0, ku = 0;
     entry e{};
     entry_pass counting(file, header, caller);
     for (int k = 0; k < header.entries; ++k) {
-        if (!counting.next_index(e))
-            return -1;
+        if (!counting.next_index(e)) return -1;
         if (header.symmetry == mm_general) {
             if (e.j < e.i) {
-                if (e.i - e.j > kl)
-                    kl = e.i - e.j;
+                if (e.i - e.j > kl) kl = e.i - e.j;
             } else if (e.j - e.i > ku) {
                 ku = e.j - e.i;
             }
@@ -324,28 +296,22 @@ int read_band(FILE *file, const mm_header &header, double **band, int *kl_out, i
     const int64_t ld = lu_space ? int64_t{2} * kl + ku + 1 : int64_t{kl} + ku + 1;
     const int64_t offset = lu_space ? kl : 0;
     const int64_t size = ld * header.cols;
-    if (size > INT_MAX)
-        return fail("Error: mm_read_band: band storage too large\n");
-    if (!rewind_to(file, start, caller))
-        return -1;
+    if (size > INT_MAX) return fail("Error: mm_read_band: band storage too large\n");
+    if (!rewind_to(file, start, caller)) return -1;
     auto values = allocate_zeroed<double>(size);
-    if (!values)
-        return fail("Error: mm_read_band: out of memory\n");
+    if (!values) return fail("Error: mm_read_band: out of memory\n");
 
     // Entries outside the band found by the counting pass (those above the
     // diagonal of a symmetric file) have no place in the array.
     auto store = [&](int i, int j, double value) {
-        if (i - j > kl || j - i > ku)
-            return;
+        if (i - j > kl || j - i > ku) return;
         values[offset + int64_t{j} * ld + ku + i - j] = value;
     };
     entry_pass filling(file, header, caller);
     for (int k = 0; k < header.entries; ++k) {
-        if (!filling.next_element(e))
-            return -1;
+        if (!filling.next_element(e)) return -1;
         store(e.i, e.j, e.value);
-        if (mirrored(header, e))
-            store(e.j, e.i, mirror_value(header, e.value));
+        if (mirrored(header, e)) store(e.j, e.i, mirror_value(header, e.value));
     }
 
     *band = values.release();
@@ -359,11 +325,9 @@ int read_band(FILE *file, const mm_header &header, double **band, int *kl_out, i
 extern "C" int mm_read_header(FILE *file, mm_header *header)
 {
     line_buffer line;
-    if (!read_line(file, line))
-        return fail("Error: mm_read_header: cannot read header fields\n");
+    if (!read_line(file, line)) return fail("Error: mm_read_header: cannot read header fields\n");
     const auto words = split_words(line.text);
-    if (words.size() < 5)
-        return fail("Error: mm_read_header: cannot parse header fields\n");
+    if (words.size() < 5) return fail("Error: mm_read_header: cannot parse header fields\n");
     if (words[0] != "%%MatrixMarket" || words[1] != "matrix")
         return fail("Error: mm_read_header: invalid magic string.\n");
     mm_header h{};
@@ -374,13 +338,11 @@ extern "C" int mm_read_header(FILE *file, mm_header *header)
     if ((h.symmetry = word_code(words[4], {"general", "symmetric", "skew-symmetric"})) < 0)
         return fail("Error: mm_read_header: invalid symmetry.\n");
     while (line.text[0] == '%') {
-        if (!read_line(file, line))
-            return fail("Error: mm_read_header: cannot read metrics.\n");
+        if (!read_line(file, line)) return fail("Error: mm_read_header: cannot read metrics.\n");
     }
     if (!parse_size_line(line.text, h))
         return fail("Error: mm_read_header: cannot parse metrics.\n");
-    if (check_size(h) != 0)
-        return -1;
+    if (check_size(h) != 0) return -1;
     *header = h;
     return 0;
 }
@@ -388,19 +350,16 @@ extern "C" int mm_read_header(FILE *file, mm_header *header)
 extern "C" int mm_read_element(FILE *file, double *value)
 {
     line_buffer line;
-    if (!read_line(file, line))
-        return fail("Error: mm_read_element: cannot read data.\n");
+    if (!read_line(file, line)) return fail("Error: mm_read_element: cannot read data.\n");
     const char *p = line.text;
-    if (!parse_double(p, *value))
-        return fail("Error: mm_read_element: cannot parse data.\n");
+    if (!parse_double(p, *value)) return fail("Error: mm_read_element: cannot parse data.\n");
     return 0;
 }
 
 extern "C" int mm_read_index(FILE *file, int *i, int *j)
 {
     line_buffer line;
-    if (!read_line(file, line))
-        return fail("Error: mm_read_index: cannot read data.\n");
+    if (!read_line(file, line)) return fail("Error: mm_read_index: cannot read data.\n");
     const char *p = line.text;
     if (!parse_int(p, *i) || !parse_int(p, *j))
         return fail("Error: mm_read_index: cannot parse data.\n");
@@ -410,8 +369,7 @@ extern "C" int mm_read_index(FILE *file, int *i, int *j)
 extern "C" int mm_read_indexed_element(FILE *file, int *i, int *j, double *value)
 {
     line_buffer line;
-    if (!read_line(file, line))
-        return fail("Error: mm_read_indexed_element: cannot read data\n");
+    if (!read_line(file, line)) return fail("Error: mm_read_indexed_element: cannot read data\n");
     const char *p = line.text;
     if (!parse_int(p, *i) || !parse_int(p, *j) || !parse_double(p, *value))
         return fail("Error: mm_read_indexed_element: cannot parse data\n");

@@ -27,7 +27,7 @@ typedef struct mm_header {
     int symmetry; // enum mm_symmetry
     int rows;
     int cols;
-    int entries;  // data lines (coordinate) or rows*cols (array)
+    int entries; // data lines (coordinate) or rows*cols (array)
 } mm_header;
 
 int mm_read_header(FILE *file, mm_header *header);

@@ -5,33 +5,27 @@
 int mp_cg(const mp_crs *A, const mp_vector *b, mp_vector *x, int maxiter, mpf_srcptr eps,
           int verbose)
 {
-    if (!solver_operands_fit(A, b, x, maxiter))
-        return kSolveFailed;
+    if (!solver_operands_fit(A, b, x, maxiter)) return kSolveFailed;
     const int n = A->cols;
     MpVectorPtr p(mp_vector_new(n));
     MpVectorPtr r(mp_vector_new(n));
     MpVectorPtr q(mp_vector_new(n));
-    if (!p || !r || !q)
-        return kSolveFailed;
+    if (!p || !r || !q) return kSolveFailed;
     MpScalar zero, one(1), rho_old(1), bnrm, rho, alpha, beta, t;
 
     mp_vector_copy(r.get(), b);
-    if (!inverse_norm(bnrm, b))
-        return kZeroRightHandSide;
+    if (!inverse_norm(bnrm, b)) return kZeroRightHandSide;
     for (int k = 1; k <= maxiter; ++k) {
         mp_vector_dot(rho, r.get(), r.get());
-        if (!divide_unless_zero(beta, rho, rho_old))
-            return report_breakdown("mp_cg", k);
+        if (!divide_unless_zero(beta, rho, rho_old)) return report_breakdown("mp_cg", k);
         mp_vector_xpay(r.get(), beta, p.get());
         mp_crs_matvec(one, A, p.get(), zero, q.get());
         mp_vector_dot(t, p.get(), q.get());
-        if (!divide_unless_zero(alpha, rho, t))
-            return report_breakdown("mp_cg", k);
+        if (!divide_unless_zero(alpha, rho, t)) return report_breakdown("mp_cg", k);
         mpf_neg(t, alpha);
         mp_vector_axpy(t, q.get(), r.get());
         mp_vector_axpy(alpha, p.get(), x);
-        if (residual_converged(k, r.get(), bnrm, eps, verbose))
-            return k;
+        if (residual_converged(k, r.get(), bnrm, eps, verbose)) return k;
         mpf_set(rho_old, rho);
     }
     return maxiter + 1;

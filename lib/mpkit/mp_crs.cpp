@@ -23,11 +23,9 @@ bool fits_product(const mp_crs *A, const mp_vector *x, const mp_vector *y)
 
 mp_crs *mp_crs_new(int rows, int cols, int nnz)
 {
-    if (rows < 0 || cols < 0 || nnz < 0)
-        return nullptr;
+    if (rows < 0 || cols < 0 || nnz < 0) return nullptr;
     auto *A = static_cast<mp_crs *>(std::malloc(sizeof(mp_crs)));
-    if (A == nullptr)
-        return nullptr;
+    if (A == nullptr) return nullptr;
     A->rows = rows;
     A->cols = cols;
     A->nnz = nnz;
@@ -41,17 +39,14 @@ mp_crs *mp_crs_new(int rows, int cols, int nnz)
         std::free(A);
         return nullptr;
     }
-    for (int k = 0; k < nnz; ++k)
-        mpf_init(A->value[k]);
+    for (int k = 0; k < nnz; ++k) mpf_init(A->value[k]);
     return A;
 }
 
 int mp_crs_free(mp_crs *A)
 {
-    if (A == nullptr)
-        return 0;
-    for (int k = 0; k < A->nnz; ++k)
-        mpf_clear(A->value[k]);
+    if (A == nullptr) return 0;
+    for (int k = 0; k < A->nnz; ++k) mpf_clear(A->value[k]);
     std::free(A->value);
     std::free(A->ptr);
     std::free(A->index);
@@ -62,8 +57,7 @@ int mp_crs_free(mp_crs *A)
 int mp_crs_matvec(mpf_srcptr alpha, const mp_crs *A, const mp_vector *x, mpf_srcptr beta,
                   mp_vector *y)
 {
-    if (!fits_product(A, x, y))
-        return -1;
+    if (!fits_product(A, x, y)) return -1;
     MpScalar t;
     for (int i = 0; i < A->rows; ++i) {
         mpf_mul(y->data[i], y->data[i], beta);
@@ -79,10 +73,8 @@ int mp_crs_matvec(mpf_srcptr alpha, const mp_crs *A, const mp_vector *x, mpf_src
 int mp_crs_tmatvec(mpf_srcptr alpha, const mp_crs *A, const mp_vector *x, mpf_srcptr beta,
                    mp_vector *y)
 {
-    if (!fits_product(A, x, y))
-        return -1;
-    for (int i = 0; i < y->n; ++i)
-        mpf_mul(y->data[i], y->data[i], beta);
+    if (!fits_product(A, x, y)) return -1;
+    for (int i = 0; i < y->n; ++i) mpf_mul(y->data[i], y->data[i], beta);
     MpScalar t;
     for (int i = 0; i < A->rows; ++i) {
         for (int k = A->ptr[i]; k < A->ptr[i + 1]; ++k) {

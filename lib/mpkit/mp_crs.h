@@ -6,10 +6,10 @@
 struct mp_crs {
     int rows;
     int cols;
-    int nnz;       // number of stored entries
-    mpf_t *value;  // nnz entries, created as zeros
-    int *ptr;      // rows+1 row starts, 0-based, ptr[rows] = nnz; the caller fills it
-    int *index;    // nnz 0-based column numbers; the caller fills them
+    int nnz;      // number of stored entries
+    mpf_t *value; // nnz entries, created as zeros
+    int *ptr;     // rows+1 row starts, 0-based, ptr[rows] = nnz; the caller fills it
+    int *index;   // nnz 0-based column numbers; the caller fills them
 };
 
 // A new matrix with zero values and unfilled ptr and index, or null (nothing

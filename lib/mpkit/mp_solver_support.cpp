@@ -26,8 +26,7 @@ bool is_zero(mpf_srcptr value)
 bool divide_unless_zero(mpf_ptr quotient, mpf_srcptr numerator, mpf_srcptr denominator)
 {
     // GNU MP traps a division by zero with a signal.
-    if (is_zero(denominator))
-        return false;
+    if (is_zero(denominator)) return false;
     mpf_div(quotient, numerator, denominator);
     return true;
 }
@@ -45,7 +44,6 @@ bool residual_converged(int k, const mp_vector *r, mpf_srcptr bnrm, mpf_srcptr e
     mpf_mul(res, res, bnrm);
     if (mp_residual_history != nullptr && k - 1 < mp_residual_history->n)
         mpf_set(mp_residual_history->data[k - 1], res);
-    if (verbose)
-        gmp_printf("iter: %d, res: %.6Fe\n", k, static_cast<mpf_srcptr>(res));
+    if (verbose) gmp_printf("iter: %d, res: %.6Fe\n", k, static_cast<mpf_srcptr>(res));
     return mpf_cmp(res, eps) <= 0;
 }

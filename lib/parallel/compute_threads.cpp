@@ -32,7 +32,7 @@ int threads_from_environment()
     return cpus_of_this_process();
 }
 
-}  // namespace
+} // namespace
 
 int compute_threads()
 {
@@ -40,4 +40,4 @@ int compute_threads()
     return threads;
 }
 
-}  // namespace velm
+} // namespace velm

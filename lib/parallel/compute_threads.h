@@ -7,4 +7,4 @@ namespace velm {
 // Read once, on first use; at least 1.
 int compute_threads();
 
-}  // namespace velm
+} // namespace velm

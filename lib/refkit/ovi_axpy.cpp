@@ -25,18 +25,19 @@ void axpyz_range(int n, double a, const double *x, const double *y, double *z)
 
 extern "C" void ovi_axpy(int n, double a, const double *x, double *y)
 {
-    velm::for_ranges(n,
-                     [=](std::int64_t b, std::int64_t e) { axpy_range(int(e - b), a, x + b, y + b); });
+    velm::for_ranges(
+        n, [=](std::int64_t b, std::int64_t e) { axpy_range(int(e - b), a, x + b, y + b); });
 }
 
 extern "C" void ovi_xpay(int n, const double *x, double a, double *y)
 {
-    velm::for_ranges(n,
-                     [=](std::int64_t b, std::int64_t e) { xpay_range(int(e - b), x + b, a, y + b); });
+    velm::for_ranges(
+        n, [=](std::int64_t b, std::int64_t e) { xpay_range(int(e - b), x + b, a, y + b); });
 }
 
 extern "C" void ovi_axpyz(int n, double a, const double *x, const double *y, double *z)
 {
-    velm::for_ranges(
-        n, [=](std::int64_t b, std::int64_t e) { axpyz_range(int(e - b), a, x + b, y + b, z + b); });
+    velm::for_ranges(n, [=](std::int64_t b, std::int64_t e) {
+        axpyz_range(int(e - b), a, x + b, y + b, z + b);
+    });
 }

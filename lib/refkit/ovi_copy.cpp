@@ -14,7 +14,8 @@ void copy_range(int n, const double *x, double *y)
 
 extern "C" int ovi_copy(int n, const double *x, double *y)
 {
-    velm::for_ranges(n, [=](std::int64_t b, std::int64_t e) { copy_range(int(e - b), x + b, y + b); });
+    velm::for_ranges(n,
+                     [=](std::int64_t b, std::int64_t e) { copy_range(int(e - b), x + b, y + b); });
     return 0;
 }
 

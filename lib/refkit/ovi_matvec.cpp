@@ -206,9 +206,8 @@ extern "C" void ovi_matvec_crs(double alpha, const ovi_matrix *A, const double *
     const double *val = A->values;
     const index_t n = std::max(A->n, 0);
     if (alpha == 1.0 && beta == 0.0) // the solvers' case: q := A*p
-        velm::for_ranges(n, [=](index_t first, index_t last) {
-            crs_rows(ptr, col, val, x, y, first, last);
-        });
+        velm::for_ranges(
+            n, [=](index_t first, index_t last) { crs_rows(ptr, col, val, x, y, first, last); });
     else
         velm::for_ranges(n, [=](index_t first, index_t last) {
             crs_rows_scaled(alpha, ptr, col, val, x, beta, y, first, last);

@@ -17,7 +17,8 @@ namespace {
 
 // Transposes a rows x cols column-major block into a cols x rows one, in
 // tiles so that both sides stay in cache.
-template <class T, class F> void transpose_block(const T *in, T *out, int64_t rows, int64_t cols, F f)
+template <class T, class F>
+void transpose_block(const T *in, T *out, int64_t rows, int64_t cols, F f)
 {
     constexpr int64_t tile = 32;
     for (int64_t j0 = 0; j0 < cols; j0 += tile)

@@ -27,8 +27,7 @@ int divide(storage format, module_arg *argv)
     velm_object *transposed = nullptr;
     if (left->kind == VELM_KIND_MATRIX) {
         transposed = modifier_apply_transpose(left);
-        if (!transposed)
-            return -1;
+        if (!transposed) return -1;
         left = transposed;
     }
     argv[2].object = conjgrad::solve_1(format, argv[1].object, left);

@@ -107,18 +107,17 @@ velm_object *solve_1(storage format, const velm_object *A, const velm_object *B)
     }
     const int32_t n = A->u.matrix.rows;
     const int64_t columns = right_hand_sides(B, n);
-    if (columns < 0)
-        return nullptr;
+    if (columns < 0) return nullptr;
 
     velm_object *X = velm_object_duplicate(B, 0);
-    if (!X)
-        return nullptr;
+    if (!X) return nullptr;
     double *x = elements_of(X);
     const double *b = elements_of(B);
     std::memset(x, 0, size_t(n) * size_t(columns) * sizeof(double));
 
     const ovi_matrix record = record_over(format, A);
-    auto *work = static_cast<double *>(velm_malloc(4 * int64_t(n) * int64_t(sizeof(double)), "conjgrad"));
+    auto *work =
+        static_cast<double *>(velm_malloc(4 * int64_t(n) * int64_t(sizeof(double)), "conjgrad"));
     if (!work) {
         velm_object_free(X);
         return nullptr;

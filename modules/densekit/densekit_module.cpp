@@ -5,8 +5,8 @@ namespace {
 
 constexpr const char *dense = VELM_DENSE_FORMAT_NAME;
 constexpr const char *crs = VELM_CRS_FORMAT_NAME;
-constexpr int lapack_precisions = VELM_PREC_FLOAT | VELM_PREC_DOUBLE | VELM_PREC_COMPLEX |
-                                  VELM_PREC_DOUBLE_COMPLEX;
+constexpr int lapack_precisions =
+    VELM_PREC_FLOAT | VELM_PREC_DOUBLE | VELM_PREC_COMPLEX | VELM_PREC_DOUBLE_COMPLEX;
 constexpr int column = VELM_KIND_COLUMN_VECTOR;
 constexpr int row = VELM_KIND_ROW_VECTOR;
 constexpr int matrix = VELM_KIND_MATRIX;

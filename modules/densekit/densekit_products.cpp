@@ -77,8 +77,9 @@ int densekit_dot_product(int argc, module_arg *argv)
                                                  static_cast<const float *>(y->u.vector.data), 1));
         break;
     case VELM_PREC_DOUBLE:
-        result = velm_object_new_double(call_ddot(n, static_cast<const double *>(x->u.vector.data),
-                                                  1, static_cast<const double *>(y->u.vector.data), 1));
+        result =
+            velm_object_new_double(call_ddot(n, static_cast<const double *>(x->u.vector.data), 1,
+                                             static_cast<const double *>(y->u.vector.data), 1));
         break;
     default: velm::trap(unit, __LINE__); return -1;
     }

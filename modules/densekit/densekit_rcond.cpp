@@ -25,15 +25,18 @@ template <class T> typename lapack<T>::real magnitude(const T &x)
 
 template <class T> const char *copy_name()
 {
-    if constexpr (std::is_same_v<T, float>) return "v.s";
-    else if constexpr (std::is_same_v<T, double>) return "v.d";
-    else if constexpr (std::is_same_v<T, std::complex<float>>) return "v.c";
-    else return "v.z";
+    if constexpr (std::is_same_v<T, float>)
+        return "v.s";
+    else if constexpr (std::is_same_v<T, double>)
+        return "v.d";
+    else if constexpr (std::is_same_v<T, std::complex<float>>)
+        return "v.c";
+    else
+        return "v.z";
 }
 
 // The n x n copy and the 1-norm of a dense matrix: its largest column sum.
-template <class T>
-work_array<T> dense_copy(const velm_object *a, typename lapack<T>::real *anorm)
+template <class T> work_array<T> dense_copy(const velm_object *a, typename lapack<T>::real *anorm)
 {
     using R = typename lapack<T>::real;
     const int64_t n = a->u.matrix.rows;
@@ -54,13 +57,13 @@ work_array<T> dense_copy(const velm_object *a, typename lapack<T>::real *anorm)
 // The n x n copy of a compressed-row matrix (of repeated entries the later
 // one stays) and the largest column sum over every stored entry (repeats
 // counted).
-template <class T>
-work_array<T> crs_copy(const velm_object *a, typename lapack<T>::real *anorm)
+template <class T> work_array<T> crs_copy(const velm_object *a, typename lapack<T>::real *anorm)
 {
     using R = typename lapack<T>::real;
     const int32_t n = a->u.matrix.rows;
     if (!dense_copy_fits(n, "densekit: rcond")) return nullptr;
-    work_array<T> copy(static_cast<T *>(velm_calloc((int64_t)n * n, sizeof(T), "densekit: rcond work copy")));
+    work_array<T> copy(
+        static_cast<T *>(velm_calloc((int64_t)n * n, sizeof(T), "densekit: rcond work copy")));
     if (!copy) return copy;
     work_array<R> sums(static_cast<R *>(velm_calloc(n, sizeof(R), "densekit: rcond column sums")));
     if (!sums) return nullptr;
@@ -104,8 +107,8 @@ template <class T> int rcond_of(const velm_object *a, module_arg *result)
     if (info != 0) return -1;
     // Real precisions: 4n reals and n int32; complex: 2n complex values and
     // 2n reals.
-    work_array<T> work = allocate_work<T>(complex ? 2 * (int64_t)n : 4 * (int64_t)n,
-                                          "densekit: rcond workspace");
+    work_array<T> work =
+        allocate_work<T>(complex ? 2 * (int64_t)n : 4 * (int64_t)n, "densekit: rcond workspace");
     work_array<char> second(static_cast<char *>(
         complex ? velm_calloc(2 * (int64_t)n, sizeof(R), "densekit: rcond workspace")
                 : velm_calloc(n, sizeof(int32_t), "densekit: rcond workspace")));

@@ -106,9 +106,8 @@ int solve_1(velm_object *a, velm_object *b)
     // An empty system has the empty solution; LAPACK refuses leading
     // dimensions below 1.
     if (a->u.matrix.rows == 0) return 0;
-    return with_lapack_type(a->precision, -1, [&](auto tag) {
-        return lu_solve<typename decltype(tag)::type>(a, b);
-    });
+    return with_lapack_type(a->precision, -1,
+                            [&](auto tag) { return lu_solve<typename decltype(tag)::type>(a, b); });
 }
 
 } // namespace densekit

@@ -18,10 +18,14 @@ namespace {
 // Precision code of an element type of the four LAPACK precisions.
 template <class T> constexpr int precision_of()
 {
-    if constexpr (std::is_same_v<T, float>) return VELM_PREC_FLOAT;
-    else if constexpr (std::is_same_v<T, double>) return VELM_PREC_DOUBLE;
-    else if constexpr (std::is_same_v<T, std::complex<float>>) return VELM_PREC_COMPLEX;
-    else return VELM_PREC_DOUBLE_COMPLEX;
+    if constexpr (std::is_same_v<T, float>)
+        return VELM_PREC_FLOAT;
+    else if constexpr (std::is_same_v<T, double>)
+        return VELM_PREC_DOUBLE;
+    else if constexpr (std::is_same_v<T, std::complex<float>>)
+        return VELM_PREC_COMPLEX;
+    else
+        return VELM_PREC_DOUBLE_COMPLEX;
 }
 
 // The precision svd computes in: int goes to float, long to double.
@@ -69,8 +73,10 @@ template <class T> work_array<T> work_copy(const velm_object *a)
 template <class T> void conjugate_transpose_in_place(T *v, int64_t n)
 {
     auto flip = [](T x) {
-        if constexpr (velm_elements::is_complex_v<T>) return std::conj(x);
-        else return x;
+        if constexpr (velm_elements::is_complex_v<T>)
+            return std::conj(x);
+        else
+            return x;
     };
     constexpr int64_t block = 32;
     for (int64_t jb = 0; jb < n; jb += block)
@@ -123,10 +129,11 @@ template <class T> int svd_of(const velm_object *a, module_arg *argv)
     int64_t lwork = complex ? 2 * small + large : std::max(5 * small, 3 * small + large);
     T query{};
     int32_t info = 0;
-    lapack<T>::gesvd(m, n, copy.get(), sv.get(), u_values, v_values, &query, -1, rwork.get(), &info);
+    lapack<T>::gesvd(m, n, copy.get(), sv.get(), u_values, v_values, &query, -1, rwork.get(),
+                     &info);
     if (info == 0) lwork = std::max<int64_t>(lwork, (int64_t)std::ceil((double)std::real(query)));
-    work_array<T> work = lwork <= INT32_MAX ? allocate_work<T>(lwork, "densekit: svd workspace")
-                                            : nullptr;
+    work_array<T> work =
+        lwork <= INT32_MAX ? allocate_work<T>(lwork, "densekit: svd workspace") : nullptr;
     if (!work) {
         velm::print_raw("densekit: svd: out of memory (work)");
         return -1;
@@ -168,7 +175,6 @@ int densekit_proc_svd(int argc, module_arg *argv)
         return -1;
     }
     const int precision = computing_precision(a->precision);
-    return with_lapack_type(precision, -1, [&](auto tag) {
-        return svd_of<typename decltype(tag)::type>(a, argv);
-    });
+    return with_lapack_type(
+        precision, -1, [&](auto tag) { return svd_of<typename decltype(tag)::type>(a, argv); });
 }

@@ -53,8 +53,8 @@ template <> struct lapack<double> {
         call_dgecon('1', n, a, n, anorm, rcond, static_cast<double *>(work),
                     static_cast<int32_t *>(second), info);
     }
-    static void gesvd(int32_t m, int32_t n, double *a, real *s, double *u, double *vt,
-                      double *work, int32_t lwork, real *, int32_t *info)
+    static void gesvd(int32_t m, int32_t n, double *a, real *s, double *u, double *vt, double *work,
+                      int32_t lwork, real *, int32_t *info)
     {
         call_dgesvd('A', 'A', m, n, a, m, s, u, m, vt, n, work, lwork, info);
     }

@@ -64,16 +64,14 @@ extern "C" VELM_EXPORT int linpack(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     const velm_object *b = argv[1].object;
     std::printf("gefasolve: linpack(0x%lx, 0x%lx, out)\n", velm::address(A), velm::address(b));
-    if (!acceptable(A, b))
-        return -1;
+    if (!acceptable(A, b)) return -1;
 
     const int n = A->u.matrix.rows;
     const int64_t count = int64_t(n) * n;
     work_arrays work;
     work.a = static_cast<double *>(velm_malloc(count * int64_t(sizeof(double)), who));
     work.ipvt = static_cast<int *>(velm_malloc(int64_t(n) * int64_t(sizeof(int)), who));
-    if (!work.a || !work.ipvt)
-        return -1;
+    if (!work.a || !work.ipvt) return -1;
     std::memcpy(work.a, dense_values(A), size_t(count) * sizeof(double));
 
     // The factor and the solve are made of vector operations of at most n
@@ -83,12 +81,10 @@ extern "C" VELM_EXPORT int linpack(int, module_arg *argv)
     const double t0 = velm_wtime();
     dgefa_(work.a, &n, &n, work.ipvt, &info);
     const double factor_time = velm_wtime() - t0;
-    if (info > 0)
-        velm::report_from(who, "linpack: info > 0");
+    if (info > 0) velm::report_from(who, "linpack: info > 0");
 
     velm_object *x = velm_object_duplicate(b, 1);
-    if (!x)
-        return -1;
+    if (!x) return -1;
     auto *xs = static_cast<double *>(x->u.vector.data);
     const int job = 0;
     const double t1 = velm_wtime();
@@ -98,8 +94,9 @@ extern "C" VELM_EXPORT int linpack(int, module_arg *argv)
     const double order = n;
     std::printf("computation time: %.3lfs (%.3lf Mflops)\n", t,
                 (2.0 * order * order * order / 3.0 + 2.0 * order * order) / (t * 1e6));
-    std::printf("||b-Ax|| = %e\n",
-                residual_norm(dense_values(A), n, static_cast<const double *>(b->u.vector.data), xs));
+    std::printf(
+        "||b-Ax|| = %e\n",
+        residual_norm(dense_values(A), n, static_cast<const double *>(b->u.vector.data), xs));
 
     velm_object *time = velm_object_new_double(t);
     if (!time) {

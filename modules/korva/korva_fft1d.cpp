@@ -26,8 +26,7 @@ korva_complex *elements(velm_object *vector)
 korva_plan *plan_for(VectorPlanCache &cache, velm_object *in, velm_object *out, int sign)
 {
     const int32_t n = in->u.vector.length;
-    if (cache.plan != nullptr && cache.n == n)
-        return cache.plan;
+    if (cache.plan != nullptr && cache.n == n) return cache.plan;
     if (cache.plan != nullptr) {
         korva_destroy_plan(cache.plan);
         cache.plan = nullptr;
@@ -36,8 +35,7 @@ korva_plan *plan_for(VectorPlanCache &cache, velm_object *in, velm_object *out, 
     if (!velm_memory_admit(int64_t(n) * 3 * int64_t(sizeof(korva_complex)), "fft plan"))
         return nullptr;
     korva_plan *plan = korva_plan_dft_1d(n, elements(in), elements(out), sign, kKorvaModuleFlags);
-    if (plan == nullptr)
-        return nullptr;
+    if (plan == nullptr) return nullptr;
     cache.plan = plan;
     cache.n = n;
     return plan;
@@ -71,8 +69,14 @@ int transform(int argc, module_arg *argv, VectorPlanCache &cache, int sign)
 
 extern "C" {
 
-VELM_EXPORT int fft1d(int argc, module_arg *argv) { return transform(argc, argv, p1f, -1); }
+VELM_EXPORT int fft1d(int argc, module_arg *argv)
+{
+    return transform(argc, argv, p1f, -1);
+}
 
-VELM_EXPORT int ifft1d(int argc, module_arg *argv) { return transform(argc, argv, p1b, 1); }
+VELM_EXPORT int ifft1d(int argc, module_arg *argv)
+{
+    return transform(argc, argv, p1b, 1);
+}
 
 } // extern "C"

@@ -26,8 +26,7 @@ korva_complex *elements(velm_object *matrix)
 korva_plan *plan_for(MatrixPlanCache &cache, velm_object *in, velm_object *out, int sign)
 {
     const int32_t rows = in->u.matrix.rows, cols = in->u.matrix.cols;
-    if (cache.plan != nullptr && cache.rows == rows && cache.cols == cols)
-        return cache.plan;
+    if (cache.plan != nullptr && cache.rows == rows && cache.cols == cols) return cache.plan;
     if (cache.plan != nullptr) {
         korva_destroy_plan(cache.plan);
         cache.plan = nullptr;
@@ -37,10 +36,9 @@ korva_plan *plan_for(MatrixPlanCache &cache, velm_object *in, velm_object *out, 
     const int64_t plan_elements = 2 * int64_t(rows) * cols + 3 * (int64_t(rows) + cols);
     if (!velm_memory_admit(plan_elements * int64_t(sizeof(korva_complex)), "fft plan"))
         return nullptr;
-    korva_plan *plan = korva_plan_dft_2d(rows, cols, rows, elements(in), elements(out), sign,
-                                         kKorvaModuleFlags);
-    if (plan == nullptr)
-        return nullptr;
+    korva_plan *plan =
+        korva_plan_dft_2d(rows, cols, rows, elements(in), elements(out), sign, kKorvaModuleFlags);
+    if (plan == nullptr) return nullptr;
     cache.plan = plan;
     cache.rows = rows;
     cache.cols = cols;
@@ -51,7 +49,8 @@ int transform(int argc, module_arg *argv, MatrixPlanCache &cache, int sign, cons
 {
     velm_object *a = argv[0].object;
     std::printf(trace, reinterpret_cast<unsigned long>(a));
-    if (a->kind != VELM_KIND_MATRIX || a->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME)) {
+    if (a->kind != VELM_KIND_MATRIX ||
+        a->format_id != velm_find_format_id(VELM_DENSE_FORMAT_NAME)) {
         velm::report_from("korva", "not a dense matrix");
         return -1;
     }
@@ -72,7 +71,8 @@ int transform(int argc, module_arg *argv, MatrixPlanCache &cache, int sign, cons
     if (timed) {
         const double t = korva_get_wtime() - start;
         const double n = static_cast<double>(a->u.matrix.rows) * a->u.matrix.cols;
-        std::printf("%lf sec, %lf GFLOPS.\n", t, 5.0 * n * (std::log(n) / std::log(2.0)) / t * 1e-9);
+        std::printf("%lf sec, %lf GFLOPS.\n", t,
+                    5.0 * n * (std::log(n) / std::log(2.0)) / t * 1e-9);
     }
     argv[argc].object = b;
     return 0;

@@ -92,8 +92,7 @@ double mflop(int64_t iterations, int64_t n, int64_t entries)
     const int64_t per_iteration = 2 * entries + 12 * n + 3;
     int64_t product;
     if (__builtin_mul_overflow(iterations, per_iteration, &product))
-        return ((double)iterations * (double)per_iteration + 4.0 * (double)n) *
-               9.5367431640625e-07;
+        return ((double)iterations * (double)per_iteration + 4.0 * (double)n) * 9.5367431640625e-07;
     return (double)(product + 4 * n) * 9.5367431640625e-07;
 }
 
@@ -117,8 +116,7 @@ velm_object *solve_1(int type, velm_object *A, velm_object *B)
         velm::trap(unit, __LINE__);
         return nullptr;
     }
-    if (A->precision != VELM_PREC_DOUBLE || !in_format(type, A) || !routable_rhs(B))
-        return nullptr;
+    if (A->precision != VELM_PREC_DOUBLE || !in_format(type, A) || !routable_rhs(B)) return nullptr;
     if (!sizes_fit(A, B)) return nullptr;
     const int32_t n = A->u.matrix.rows;
 

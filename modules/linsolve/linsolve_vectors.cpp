@@ -103,7 +103,8 @@ template <class T> void split_parts(const velm_object *v, double *re, double *im
 bool norm2(const velm_object *v, double &result)
 {
     const int32_t n = v->u.vector.length;
-    const bool complex = v->precision == VELM_PREC_COMPLEX || v->precision == VELM_PREC_DOUBLE_COMPLEX;
+    const bool complex =
+        v->precision == VELM_PREC_COMPLEX || v->precision == VELM_PREC_DOUBLE_COMPLEX;
     work_vector re(n), im(complex ? n : 0);
     if (!re.ok() || !im.ok()) return false;
     switch (v->precision) {
@@ -133,8 +134,7 @@ int call_matvec(int type, velm_object *A, velm_object *x)
         velm::trap(unit, __LINE__);
         return -1;
     }
-    if (A->precision != VELM_PREC_DOUBLE || !in_format(type, A) || !is_double_column(x))
-        return -1;
+    if (A->precision != VELM_PREC_DOUBLE || !in_format(type, A) || !is_double_column(x)) return -1;
     const int32_t n = A->u.matrix.rows;
     if (A->u.matrix.cols != n) {
         printf("linsolve: call_matvec: not a square matrix\n");

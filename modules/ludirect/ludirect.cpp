@@ -49,12 +49,10 @@ velm_object *work_copy(const velm_object *A)
     if (A->format_id == dense_id) {
         // Asked here so that a refusal names ludirect; the dense format's
         // copy then passes the memory policy as well.
-        if (!velm_memory_admit(n * n * int64_t(sizeof(double)), who))
-            return nullptr;
+        if (!velm_memory_admit(n * n * int64_t(sizeof(double)), who)) return nullptr;
         return velm_object_duplicate(A, 1);
     }
-    if (!format || std::strcmp(format, VELM_CRS_FORMAT_NAME) != 0)
-        return nullptr;
+    if (!format || std::strcmp(format, VELM_CRS_FORMAT_NAME) != 0) return nullptr;
 
     if (n * n > INT32_MAX) {
         velm::report_from(who, "matrix too large for a dense copy (%lld x %lld)", (long long)n,
@@ -63,9 +61,9 @@ velm_object *work_copy(const velm_object *A)
     }
     // The zeroed elements are admitted under ludirect's name.
     velm_object *D =
-        velm_dense::new_matrix(VELM_PREC_DOUBLE, dense_id, int32_t(n), int32_t(n), true, who).object;
-    if (D)
-        scatter(A, dense_values(D));
+        velm_dense::new_matrix(VELM_PREC_DOUBLE, dense_id, int32_t(n), int32_t(n), true, who)
+            .object;
+    if (D) scatter(A, dense_values(D));
     return D;
 }
 
@@ -105,16 +103,13 @@ void substitute(const double *a, int64_t n, double *b)
 int solve_1(const velm_object *A, velm_object *b)
 {
     std::printf("ludirect: solve_1(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
-    if (refused(A, b))
-        return -1;
+    if (refused(A, b)) return -1;
     velm_object *D = work_copy(A);
-    if (!D)
-        return -1;
+    if (!D) return -1;
     double *a = dense_values(D);
     const int64_t n = A->u.matrix.rows;
     const bool regular = factorise(a, n);
-    if (regular)
-        substitute(a, n, static_cast<double *>(b->u.vector.data));
+    if (regular) substitute(a, n, static_cast<double *>(b->u.vector.data));
     velm_object_free(D);
     return regular ? 0 : -1;
 }

@@ -39,15 +39,15 @@ velm_object *solve(const velm_object *A, const velm_object *b)
 {
     const int32_t n = A->u.matrix.rows;
     velm_object *x = velm_object_new_column_vector(VELM_PREC_DOUBLE, n);
-    if (!x)
-        return nullptr;
+    if (!x) return nullptr;
     auto *xs = static_cast<double *>(x->u.vector.data);
     std::memset(xs, 0, size_t(n) * sizeof(double));
 
     ovi_matrix record{};
     record.format = OVI_DNS;
     record.n = n;
-    record.values = static_cast<double *>(static_cast<dense_storage *>(A->u.matrix.storage)->values);
+    record.values =
+        static_cast<double *>(static_cast<dense_storage *>(A->u.matrix.storage)->values);
 
     auto *work = static_cast<double *>(velm_calloc(6 * int64_t(n), int64_t(sizeof(double)), who));
     if (!work) {
@@ -56,8 +56,8 @@ velm_object *solve(const velm_object *A, const velm_object *b)
     }
     const double rparam[1] = {tolerance};
     int iparam[3] = {sweep_limit(n), 0, 0};
-    const int status = ovi_gs(static_cast<const double *>(b->u.vector.data), xs, work, rparam,
-                              iparam, &record);
+    const int status =
+        ovi_gs(static_cast<const double *>(b->u.vector.data), xs, work, rparam, iparam, &record);
     free(work);
     if (status != OVI_CONVERGED) {
         velm_object_free(x);
@@ -74,8 +74,7 @@ extern "C" VELM_EXPORT int sweepsolve_solve(int, module_arg *argv)
     const velm_object *A = argv[0].object;
     const velm_object *b = argv[1].object;
     std::printf("sweepsolve_solve(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
-    if (refused(A, b))
-        return -1;
+    if (refused(A, b)) return -1;
     argv[2].object = solve(A, b);
     return argv[2].object ? 0 : -1;
 }

@@ -13,9 +13,9 @@
 namespace arith::blas {
 
 template <class T>
-inline constexpr bool available = std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                                  std::is_same_v<T, std::complex<float>> ||
-                                  std::is_same_v<T, std::complex<double>>;
+inline constexpr bool available =
+    std::is_same_v<T, float> || std::is_same_v<T, double> ||
+    std::is_same_v<T, std::complex<float>> || std::is_same_v<T, std::complex<double>>;
 
 // Real operations per element operation, for the thread count of a call.
 template <class T> inline constexpr double real_ops = std::is_floating_point_v<T> ? 1.0 : 4.0;

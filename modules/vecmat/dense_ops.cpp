@@ -2,9 +2,9 @@
 // matrices of one shape, and the products matrix * matrix, matrix * column
 // vector and row vector * matrix: through BLAS for the float and complex
 // precisions, plain loops in column-major order for int and long.
-#include "vecmat_entries.h"
 #include "arith_support.h"
 #include "blas_calls.h"
+#include "vecmat_entries.h"
 
 namespace arith {
 
@@ -45,7 +45,8 @@ template <class T> void product(const T *a, const T *b, T *out, int64_t m, int64
         for (int64_t k = 0; k < p; ++k) {
             const T factor = b[k + p * j];
             const T *a_column = a + m * k;
-            for (int64_t i = 0; i < m; ++i) column[i] = add(column[i], multiply(a_column[i], factor));
+            for (int64_t i = 0; i < m; ++i)
+                column[i] = add(column[i], multiply(a_column[i], factor));
         }
     }
 }

@@ -2,8 +2,8 @@
 // vectors of the same kind and length, the dot product row * column (a
 // scalar, no conjugation) and the outer product column * row (a dense
 // matrix); and a double column vector times a scalar in either order.
-#include "vecmat_entries.h"
 #include "arith_support.h"
+#include "vecmat_entries.h"
 
 namespace arith {
 

@@ -16,8 +16,7 @@ bool well_formed(const velm_object *options)
 velm_object *new_default_options()
 {
     velm_object *options = velm_object_new_column_vector(VELM_PREC_INT, kOptionCount);
-    if (!options)
-        return nullptr;
+    if (!options) return nullptr;
     auto *values = static_cast<int32_t *>(options->u.vector.data);
     values[kPrecisionPosition - 1] = kDefaultPrecisionBits;
     values[kMaxiterPosition - 1] = kDefaultMaxiter;
@@ -26,22 +25,19 @@ velm_object *new_default_options()
 
 void add_default_options()
 {
-    if (velm_object *options = new_default_options())
-        var_add("mp_options", options);
+    if (velm_object *options = new_default_options()) var_add("mp_options", options);
 }
 
 void add_constant(const char *name, int32_t value)
 {
-    if (velm_object *constant = velm_object_new_int(value))
-        var_add(name, constant);
+    if (velm_object *constant = velm_object_new_int(value)) var_add(name, constant);
 }
 
 } // namespace
 
 void create_variables()
 {
-    if (!var_get("mp_options"))
-        add_default_options();
+    if (!var_get("mp_options")) add_default_options();
     add_constant("MP_OPTIONS_PREC", kPrecisionPosition);
     add_constant("MP_OPTIONS_MAXITER", kMaxiterPosition);
 }

@@ -99,8 +99,7 @@ bool cost_admitted(const crs_record *crs, int32_t n, const settings &s)
 {
     const std::uint64_t size = std::uint64_t(n) + std::uint64_t(crs->nnz);
     const std::uint64_t per_iteration = std::uint64_t(s.precision_bits) * size;
-    if (s.maxiter == 0 || per_iteration <= kMaxCost / std::uint64_t(s.maxiter))
-        return true;
+    if (s.maxiter == 0 || per_iteration <= kMaxCost / std::uint64_t(s.maxiter)) return true;
     velm::report_from("widesolve",
                       "%d bits x %llu (order + stored entries) x %d iterations passes the cost "
                       "bound of %llu: refused",
@@ -117,23 +116,20 @@ bool memory_admitted(const crs_record *crs, int32_t n, const settings &s)
     const std::uint64_t per_number = mp_bytes_per_number(mp_bitcnt_t(s.precision_bits));
     const std::uint64_t history = std::uint64_t(s.maxiter) * mp_bytes_per_number(kHistoryBits);
     const std::uint64_t limit = std::uint64_t(std::numeric_limits<int64_t>::max());
-    if (numbers > (limit - history) / per_number)
-        return velm_memory_admit(-1, "widesolve");
+    if (numbers > (limit - history) / per_number) return velm_memory_admit(-1, "widesolve");
     return velm_memory_admit(int64_t(numbers * per_number + history), "widesolve");
 }
 
 MpCrsPtr multi_precision_matrix(const crs_record *crs, int32_t n)
 {
     MpCrsPtr A(mp_crs_new(n, n, crs->nnz));
-    if (!A)
-        return A;
+    if (!A) return A;
     const auto *values = static_cast<const double *>(crs->values);
     for (int32_t k = 0; k < crs->nnz; ++k) {
         mpf_set_d(A->value[k], values[k]);
         A->index[k] = crs->col_idx[k];
     }
-    for (int64_t i = 0; i <= int64_t(n); ++i)
-        A->ptr[i] = crs->row_ptr[i];
+    for (int64_t i = 0; i <= int64_t(n); ++i) A->ptr[i] = crs->row_ptr[i];
     return A;
 }
 
@@ -141,8 +137,7 @@ MpVectorPtr multi_precision_vector(const double *values, int32_t n)
 {
     MpVectorPtr v(mp_vector_new(n));
     if (v)
-        for (int32_t i = 0; i < n; ++i)
-            mpf_set_d(v->data[i], values[i]);
+        for (int32_t i = 0; i < n; ++i) mpf_set_d(v->data[i], values[i]);
     return v;
 }
 
@@ -151,11 +146,9 @@ void keep_history()
 {
     std::vector<double> &kept = last_history();
     kept.clear();
-    if (!mp_residual_history)
-        return;
+    if (!mp_residual_history) return;
     for (int k = 0; k < mp_residual_history->n; ++k) {
-        if (mpf_sgn(mp_residual_history->data[k]) < 0)
-            break;
+        if (mpf_sgn(mp_residual_history->data[k]) < 0) break;
         kept.push_back(mpf_get_d(mp_residual_history->data[k]));
     }
 }
@@ -166,18 +159,15 @@ void keep_history()
 // nothing is recorded for k then, so that stop does not count as converged.
 bool converged(int result, int maxiter)
 {
-    if (result == 0)
-        return true;
-    if (result < 1 || result > maxiter)
-        return false;
+    if (result == 0) return true;
+    if (result < 1 || result > maxiter) return false;
     const std::vector<double> &history = last_history();
     return std::size_t(result) == history.size() && history.back() <= kTolerance;
 }
 
 void report_failure(int result, int maxiter)
 {
-    if (result < 0)
-        return; // the kit has said why
+    if (result < 0) return; // the kit has said why
     const std::vector<double> &history = last_history();
     if (result > maxiter)
         velm::report_from("widesolve", "no convergence within %d iterations (relative residual %e)",
@@ -189,25 +179,20 @@ void report_failure(int result, int maxiter)
 velm_object *double_column_vector(const mp_vector *x)
 {
     velm_object *result = velm_object_new_column_vector(VELM_PREC_DOUBLE, x->n);
-    if (!result)
-        return nullptr;
+    if (!result) return nullptr;
     auto *values = static_cast<double *>(result->u.vector.data);
-    for (int i = 0; i < x->n; ++i)
-        values[i] = mpf_get_d(x->data[i]);
+    for (int i = 0; i < x->n; ++i) values[i] = mpf_get_d(x->data[i]);
     return result;
 }
 
 velm_object *solve(const velm_object *A, const velm_object *b)
 {
     const auto *crs = static_cast<const crs_record *>(A->u.matrix.storage);
-    if (!operands_acceptable(A, b, crs))
-        return nullptr;
+    if (!operands_acceptable(A, b, crs)) return nullptr;
     const settings s = current_settings();
-    if (!settings_acceptable(s))
-        return nullptr;
+    if (!settings_acceptable(s)) return nullptr;
     const int32_t n = A->u.matrix.rows;
-    if (!memory_admitted(crs, n, s) || !cost_admitted(crs, n, s))
-        return nullptr;
+    if (!memory_admitted(crs, n, s) || !cost_admitted(crs, n, s)) return nullptr;
 
     DefaultPrecision precision;
     precision.set(kHistoryBits);
@@ -243,20 +228,17 @@ velm_object *solve(const velm_object *A, const velm_object *b)
 
 int widesolve_solve(int argc, module_arg *argv)
 {
-    if (argc != 2)
-        return -1;
+    if (argc != 2) return -1;
     const velm_object *A = argv[0].object, *b = argv[1].object;
     std::printf("widesolve: widesolve_solve(0x%lx, 0x%lx)\n", velm::address(A), velm::address(b));
     // A solve refused before it runs has no history: an older solve's must
     // not pass for its.
     widesolve::last_history().clear();
-    if (A->kind != VELM_KIND_MATRIX ||
-        A->format_id != velm_find_format_id(VELM_CRS_FORMAT_NAME) ||
+    if (A->kind != VELM_KIND_MATRIX || A->format_id != velm_find_format_id(VELM_CRS_FORMAT_NAME) ||
         b->kind != VELM_KIND_COLUMN_VECTOR)
         return -1;
     velm_object *x = widesolve::solve(A, b);
-    if (!x)
-        return -1;
+    if (!x) return -1;
     argv[2].object = x;
     return 0;
 }
@@ -270,8 +252,7 @@ int widesolve_get_residual_history(int, module_arg *argv)
         return -1;
     }
     velm_object *h = velm_object_new_column_vector(VELM_PREC_DOUBLE, int32_t(history.size()));
-    if (!h)
-        return -1;
+    if (!h) return -1;
     std::copy(history.begin(), history.end(), static_cast<double *>(h->u.vector.data));
     argv[0].object = h;
     return 0;

@@ -62,7 +62,10 @@ static void print_value(const char *name, const client_object *obj)
     switch (obj->kind) {
     case VELM_KIND_ROW_VECTOR: cols = obj->vector_length; break;
     case VELM_KIND_COLUMN_VECTOR: rows = obj->vector_length; break;
-    case VELM_KIND_MATRIX: rows = obj->rows; cols = obj->cols; break;
+    case VELM_KIND_MATRIX:
+        rows = obj->rows;
+        cols = obj->cols;
+        break;
     }
     printf("%s =\n", name);
     for (long i = 0; i < rows; ++i) {
@@ -93,10 +96,10 @@ int main(void)
     /* 3 x 2, column-major: rows (1 4), (2 5), (3 6). */
     double a[6] = {1, 2, 3, 4, 5, 6};
     const char *statements[] = {
-        "c = 2 * b",      /* scalar times vector */
-        "d = b[2:3]",     /* a subscript with a range (1-based) */
-        "At = A'",        /* transpose */
-        "n = length(b)",  /* a language function */
+        "c = 2 * b",     /* scalar times vector */
+        "d = b[2:3]",    /* a subscript with a range (1-based) */
+        "At = A'",       /* transpose */
+        "n = length(b)", /* a language function */
     };
 
     if (VELM_INIT() != 0) return 1;
@@ -111,7 +114,7 @@ int main(void)
         show(*name);
     count(VELM_FINALIZE());
     fflush(stdout);
-    if (failures > 0) fprintf(stderr, "velm-demo: %d call%s failed\n", failures,
-                              failures == 1 ? "" : "s");
+    if (failures > 0)
+        fprintf(stderr, "velm-demo: %d call%s failed\n", failures, failures == 1 ? "" : "s");
     return failures > 0;
 }

@@ -10,8 +10,7 @@ namespace {
 
 void print_vector(const char *name, const mp_vector *v)
 {
-    for (int i = 0; i < v->n; ++i)
-        gmp_printf("%s[%d] = %Fe\n", name, i, v->data[i]);
+    for (int i = 0; i < v->n; ++i) gmp_printf("%s[%d] = %Fe\n", name, i, v->data[i]);
 }
 
 void print_matrix(const char *name, const mp_crs *A)
@@ -30,14 +29,12 @@ MpCrsPtr make_test_matrix()
     constexpr int columns[entries] = {0, 0, 1, 1, 2, 0, 2, 3};
     constexpr int row_starts[order + 1] = {0, 1, 3, 5, 8};
     MpCrsPtr A(mp_crs_new(order, order, entries));
-    if (!A)
-        return A;
+    if (!A) return A;
     for (int k = 0; k < entries; ++k) {
         mpf_set_si(A->value[k], values[k]);
         A->index[k] = columns[k];
     }
-    for (int i = 0; i <= order; ++i)
-        A->ptr[i] = row_starts[i];
+    for (int i = 0; i <= order; ++i) A->ptr[i] = row_starts[i];
     return A;
 }
 
@@ -55,13 +52,11 @@ int main()
     MpScalar zero, one(1), s(-2), d;
 
     std::puts("> x = {1, 2, 3, 4}");
-    for (int i = 0; i < x->n; ++i)
-        mpf_set_si(x->data[i], i + 1);
+    for (int i = 0; i < x->n; ++i) mpf_set_si(x->data[i], i + 1);
     print_vector("x", x.get());
 
     std::puts("> y = -x\nexpect: {-1, -2, -3, -4}");
-    for (int i = 0; i < y->n; ++i)
-        mpf_neg(y->data[i], x->data[i]);
+    for (int i = 0; i < y->n; ++i) mpf_neg(y->data[i], x->data[i]);
     print_vector("y", y.get());
 
     std::puts("> y = x - 2 * y\nexpect: {3, 6, 9, 12}");

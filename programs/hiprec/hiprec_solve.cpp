@@ -24,7 +24,7 @@ using Solver = int (*)(const mp_crs *, const mp_vector *, mp_vector *, int, mpf_
 struct Method {
     std::string_view name;
     Solver solve;
-    int work_vectors;  // vectors of the dimension that the solver creates
+    int work_vectors; // vectors of the dimension that the solver creates
 };
 
 constexpr Method kMethods[] = {
@@ -39,14 +39,13 @@ constexpr long long kMaxDimension = (static_cast<long long>(INT_MAX) + 3) / 3;
 struct Settings {
     double gamma = 1.3;
     const char *method = "BiCG";
-    const char *precision = nullptr;  // the library's default when absent
-    int maxiter = -1;                 // the dimension when absent
+    const char *precision = nullptr; // the library's default when absent
+    int maxiter = -1;                // the dimension when absent
     bool verbose = false;
     const char *dimension = nullptr;
 };
 
-template <typename Integer>
-bool parse_integer(const char *text, Integer &value)
+template <typename Integer> bool parse_integer(const char *text, Integer &value)
 {
     const char *end = text + std::strlen(text);
     auto [stop, error] = std::from_chars(text, end, value);
@@ -82,28 +81,18 @@ bool parse_command_line(int argc, char **argv, Settings &settings)
     while ((option = getopt(argc, argv, "g:m:p:x:v")) != -1) {
         switch (option) {
         case 'g':
-            if (!parse_gamma(optarg, settings.gamma))
-                return false;
+            if (!parse_gamma(optarg, settings.gamma)) return false;
             break;
-        case 'm':
-            settings.method = optarg;
-            break;
-        case 'p':
-            settings.precision = optarg;
-            break;
+        case 'm': settings.method = optarg; break;
+        case 'p': settings.precision = optarg; break;
         case 'x':
-            if (!parse_maxiter(optarg, settings.maxiter))
-                return false;
+            if (!parse_maxiter(optarg, settings.maxiter)) return false;
             break;
-        case 'v':
-            settings.verbose = true;
-            break;
-        default:
-            return false;
+        case 'v': settings.verbose = true; break;
+        default: return false;
         }
     }
-    if (optind >= argc)
-        return false;
+    if (optind >= argc) return false;
     settings.dimension = argv[optind];
     return true;
 }
@@ -111,8 +100,7 @@ bool parse_command_line(int argc, char **argv, Settings &settings)
 const Method *find_method(std::string_view name)
 {
     for (const Method &method : kMethods)
-        if (method.name == name)
-            return &method;
+        if (method.name == name) return &method;
     return nullptr;
 }
 
@@ -138,8 +126,7 @@ int read_dimension(const char *text)
 // is refused.
 bool apply_precision(const char *text)
 {
-    if (text == nullptr)
-        return true;
+    if (text == nullptr) return true;
     long bits = 0;
     if (!parse_integer(text, bits) || bits < 1 || bits > kMpMaxPrecisionBits) {
         std::printf("precision must be from 1 to %ld bits\n", kMpMaxPrecisionBits);
@@ -155,13 +142,13 @@ bool apply_precision(const char *text)
 bool fits_in_memory(int n, const Method &method)
 {
     const std::uint64_t bytes_per_number = mp_bytes_per_number(mpf_get_default_prec());
-    const std::uint64_t numbers =
-        (3 * static_cast<std::uint64_t>(n) - 3) + static_cast<std::uint64_t>(n) * (2 + method.work_vectors);
+    const std::uint64_t numbers = (3 * static_cast<std::uint64_t>(n) - 3) +
+                                  static_cast<std::uint64_t>(n) * (2 + method.work_vectors);
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0)
-        return true;
-    const std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+    if (pages <= 0 || page_size <= 0) return true;
+    const std::uint64_t memory =
+        static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
     return numbers <= memory / bytes_per_number;
 }
 
@@ -169,8 +156,7 @@ bool fits_in_memory(int n, const Method &method)
 MpCrsPtr make_toeplitz(int n, mpf_srcptr gamma)
 {
     MpCrsPtr A(mp_crs_new(n, n, 3 * n - 3));
-    if (!A)
-        return A;
+    if (!A) return A;
     int k = 0;
     for (int j = 0; j < n; ++j) {
         A->ptr[j] = k;
@@ -226,16 +212,14 @@ int solve(const Method &method, int n, const Settings &settings)
 int main(int argc, char **argv)
 {
     Settings settings;
-    if (!parse_command_line(argc, argv, settings))
-        return usage(argv[0]);
+    if (!parse_command_line(argc, argv, settings)) return usage(argv[0]);
     const Method *method = find_method(settings.method);
     if (method == nullptr) {
         std::printf("unknown method: %s\n", settings.method);
         return -1;
     }
     const int n = read_dimension(settings.dimension);
-    if (n == 0 || !apply_precision(settings.precision))
-        return -1;
+    if (n == 0 || !apply_precision(settings.precision)) return -1;
     if (!fits_in_memory(n, *method)) {
         std::printf("dimension %d needs more memory than this machine has at %lu bits\n", n,
                     static_cast<unsigned long>(mpf_get_default_prec()));

@@ -3,8 +3,8 @@
 // and tables handed out stay valid while later formats register.
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <deque>
+#include <new>
 
 #include "velm/velm.h"
 

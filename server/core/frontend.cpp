@@ -14,9 +14,9 @@
 #include <string>
 
 #include "core/frontend.h"
+#include "core/log.h"
 #include "core/request_loop.h"
 #include "core/session.h"
-#include "core/log.h"
 #include "core/var.h"
 #include "velm/diag.h"
 #include "velm/home_dir.h"

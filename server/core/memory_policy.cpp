@@ -136,10 +136,26 @@ int64_t parse_memory_size(const char *text)
     int shift = 0;
     switch (*end) {
     case '\0': break;
-    case 'k': case 'K': shift = 10; ++end; break;
-    case 'm': case 'M': shift = 20; ++end; break;
-    case 'g': case 'G': shift = 30; ++end; break;
-    case 't': case 'T': shift = 40; ++end; break;
+    case 'k':
+    case 'K':
+        shift = 10;
+        ++end;
+        break;
+    case 'm':
+    case 'M':
+        shift = 20;
+        ++end;
+        break;
+    case 'g':
+    case 'G':
+        shift = 30;
+        ++end;
+        break;
+    case 't':
+    case 'T':
+        shift = 40;
+        ++end;
+        break;
     default: return -1;
     }
     if (*end == 'B' || *end == 'b') ++end;
@@ -208,5 +224,4 @@ VELM_EXPORT void *velm_calloc(int64_t count, int64_t size, const char *what)
     if (!p) velm::refuse(bytes, what);
     return p;
 }
-
 }

@@ -90,8 +90,8 @@ int register_modules(void)
     size_t start = 0;
     while (true) {
         size_t colon = dirs.find(':', start);
-        std::string entry = dirs.substr(start, colon == std::string::npos ? std::string::npos
-                                                                          : colon - start);
+        std::string entry =
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (entry.size() < 259 && load_modules(entry.c_str()) < 0) {
             velm_log("failed to load modules from %s\n", entry.c_str());
             return -1;

@@ -28,8 +28,8 @@ struct unary_row {
 
 struct binary_row {
     char symbol[64];
-    int32_t op, precision_mask, left_kind_mask, left_format_id, right_kind_mask,
-        right_format_id, placement, reserved;
+    int32_t op, precision_mask, left_kind_mask, left_format_id, right_kind_mask, right_format_id,
+        placement, reserved;
 };
 
 struct function_row {
@@ -281,7 +281,8 @@ VELM_EXPORT module_impl *velm_find_binary_op_impl(int op, int precision, int lef
     for (module_entry *m : module_stack())
         for (const binary_row &r : m->binary)
             if (r.op == op && (precision & r.precision_mask) && (left_kind & r.left_kind_mask) &&
-                (right_kind & r.right_kind_mask) && format_matches(r.left_format_id, left_format_id) &&
+                (right_kind & r.right_kind_mask) &&
+                format_matches(r.left_format_id, left_format_id) &&
                 format_matches(r.right_format_id, right_format_id))
                 return bind(*m, r.symbol, r.placement, r.reserved);
     return nullptr;

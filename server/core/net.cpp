@@ -64,8 +64,10 @@ int recv_items(int sock, void *items, size_t count, size_t item_size, int flags)
     for (size_t done = 0; done < total; done += chunk_bytes) {
         size_t n = total - done < chunk_bytes ? total - done : chunk_bytes;
         if (recv_all(sock, bytes + done, n, flags) < 0) return -1;
-        if (item_size == 4) reverse_32_array(bytes + done, n / 4);
-        else reverse_64_array(bytes + done, n / 8);
+        if (item_size == 4)
+            reverse_32_array(bytes + done, n / 4);
+        else
+            reverse_64_array(bytes + done, n / 8);
     }
     return 0;
 }
@@ -80,8 +82,10 @@ int send_items(int sock, const void *items, size_t count, size_t item_size, int 
     for (size_t done = 0; done < total; done += chunk_bytes) {
         size_t n = total - done < chunk_bytes ? total - done : chunk_bytes;
         memcpy(staging, bytes + done, n);
-        if (item_size == 4) reverse_32_array(staging, n / 4);
-        else reverse_64_array(staging, n / 8);
+        if (item_size == 4)
+            reverse_32_array(staging, n / 4);
+        else
+            reverse_64_array(staging, n / 8);
         if (send_all(sock, staging, n, flags) < 0) return -1;
     }
     return 0;
@@ -194,7 +198,9 @@ VELM_EXPORT void set_endian(int code)
     memcpy(&first, &probe, 1);
     const bool host_big = first == 0x12;
     printf("server: %s endian\n", host_big ? "big" : "little");
-    printf("client: %s\n", code == 1234 ? "big endian" : code == 3412 ? "little endian" : "unknown");
+    printf("client: %s\n", code == 1234   ? "big endian"
+                           : code == 3412 ? "little endian"
+                                          : "unknown");
     const bool same = (host_big && code == 1234) || (!host_big && code == 3412);
     velm::current_session().reverse_order = !same;
 }

@@ -43,7 +43,6 @@ void *allocate_elements(int64_t bytes, const char *what)
     return velm_malloc(bytes, what);
 }
 
-
 bool cubic_count_ok(int32_t d0, int32_t d1, int32_t d2, int64_t *count)
 {
     if (d0 < 0 || d1 < 0 || d2 < 0) return false;
@@ -120,8 +119,8 @@ void print_matrix(const velm_object *o, int indent)
     const char *format = velm_find_format_name(o->format_id);
     indent_by(indent);
     printf("%ld x %ld matrix of %s in \"%s\" format (0x%lx)\n", (long)o->u.matrix.rows,
-           (long)o->u.matrix.cols, velm::precision_name(o->precision),
-           format ? format : "unknown", address(o));
+           (long)o->u.matrix.cols, velm::precision_name(o->precision), format ? format : "unknown",
+           address(o));
     uint64_t elements = (uint64_t)(uint32_t)o->u.matrix.rows * (uint32_t)o->u.matrix.cols;
     const format_proc_table *table = velm_find_format_proc_table(o->format_id);
     if (elements <= 100 && table && table->proc_pprint) {
@@ -280,8 +279,10 @@ VELM_EXPORT velm_object *velm_object_duplicate(const velm_object *src, int copy)
     switch (src->kind) {
     case VELM_KIND_SCALAR: {
         int size = velm_element_size(src->precision);
-        if (size == 0) velm::trap(unit, __LINE__);
-        else if (copy) memcpy(&dst->u.scalar, &src->u.scalar, size);
+        if (size == 0)
+            velm::trap(unit, __LINE__);
+        else if (copy)
+            memcpy(&dst->u.scalar, &src->u.scalar, size);
         break;
     }
     case VELM_KIND_RANGE: dst->u.range = src->u.range; break;

@@ -176,12 +176,30 @@ loop_result dispatch(int sock, const char *block)
     loop_result result = keep_going;
     switch (text[0]) {
     case 'Q': return quit_requested;
-    case 'B': set_endian(1234); reply(sock, ok); break;
-    case 'L': set_endian(3412); reply(sock, ok); break;
-    case 'C': set_array_format(1); reply(sock, ok); break;
-    case 'R': set_array_format(2); reply(sock, ok); break;
-    case '0': set_origin(0); reply(sock, ok); break;
-    case '1': set_origin(1); reply(sock, ok); break;
+    case 'B':
+        set_endian(1234);
+        reply(sock, ok);
+        break;
+    case 'L':
+        set_endian(3412);
+        reply(sock, ok);
+        break;
+    case 'C':
+        set_array_format(1);
+        reply(sock, ok);
+        break;
+    case 'R':
+        set_array_format(2);
+        reply(sock, ok);
+        break;
+    case '0':
+        set_origin(0);
+        reply(sock, ok);
+        break;
+    case '1':
+        set_origin(1);
+        reply(sock, ok);
+        break;
     case 'V':
     case 'T': reply(sock, expect_one(rest) ? ok : bad_request); break;
     case 'S': {

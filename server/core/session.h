@@ -8,8 +8,8 @@ struct session {
     // connection: an announcement stays in force for later clients, and
     // until the first one the server converts nothing.
     bool reverse_order = false;
-    int size_width = 4; // bytes of a size field on the wire, 4 or 8
-    int origin = 0;     // index origin of compressed-row arrays on the wire
+    int size_width = 4;  // bytes of a size field on the wire, 4 or 8
+    int origin = 0;      // index origin of compressed-row arrays on the wire
     int array_order = 1; // announced by the client (C or R), read by nothing
 };
 

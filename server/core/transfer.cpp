@@ -23,11 +23,23 @@ void item_layout(int precision, int *item_bits, int *items_per_element)
 {
     switch (precision) {
     case VELM_PREC_FLOAT:
-    case VELM_PREC_INT: *item_bits = 32; *items_per_element = 1; break;
+    case VELM_PREC_INT:
+        *item_bits = 32;
+        *items_per_element = 1;
+        break;
     case VELM_PREC_DOUBLE:
-    case VELM_PREC_LONG: *item_bits = 64; *items_per_element = 1; break;
-    case VELM_PREC_COMPLEX: *item_bits = 32; *items_per_element = 2; break;
-    default: *item_bits = 64; *items_per_element = 2; break;
+    case VELM_PREC_LONG:
+        *item_bits = 64;
+        *items_per_element = 1;
+        break;
+    case VELM_PREC_COMPLEX:
+        *item_bits = 32;
+        *items_per_element = 2;
+        break;
+    default:
+        *item_bits = 64;
+        *items_per_element = 2;
+        break;
     }
 }
 
@@ -81,8 +93,10 @@ velm_object *narrow(velm_object *matrix)
         if (!dense || table->proc_to_dense(matrix, dense) < 0) {
             velm::error("recv_object: proc_to_dense() failed");
             if (dense) {
-                if (dense->u.matrix.storage) velm_object_free(dense);
-                else free(dense);
+                if (dense->u.matrix.storage)
+                    velm_object_free(dense);
+                else
+                    free(dense);
             }
             velm_object_free(matrix);
             return nullptr;
@@ -133,8 +147,10 @@ velm_object *recv_matrix(int sock, const object_header &h, bool *in_step)
     if (!m) return nullptr;
     if (table->proc_recv(sock, m) < 0) {
         velm::report_from("recv_object", "proc_recv() failed");
-        if (m->u.matrix.storage) velm_object_free(m);
-        else free(m);
+        if (m->u.matrix.storage)
+            velm_object_free(m);
+        else
+            free(m);
         return nullptr;
     }
     *in_step = true;

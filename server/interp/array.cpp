@@ -27,8 +27,7 @@ constexpr int64_t max_extent = std::numeric_limits<int32_t>::max();
 clist *consecutive(int64_t start, int64_t count)
 {
     clist *list = clist_new();
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     bool ok = true;
     if (count == 1)
         ok = clist_append_point(list, int32_t(start)) != nullptr;
@@ -55,8 +54,7 @@ struct item_values {
     std::vector<value *> values;
     ~item_values()
     {
-        for (value *v : values)
-            value_free(v);
+        for (value *v : values) value_free(v);
     }
 };
 
@@ -83,8 +81,7 @@ struct item {
 // values (made into holder), anything else as it is.
 velm_object *storable(velm_object *object, owned_object &holder)
 {
-    if (object->kind != VELM_KIND_RANGE)
-        return object;
+    if (object->kind != VELM_KIND_RANGE) return object;
     holder.object = velm_object_new_column_vector_from_range(object);
     return holder.object;
 }
@@ -106,18 +103,19 @@ bool collect_items(expression *const *exprs, int count, int direction, item_valu
         owned.values.push_back(v);
         velm_object *object = var_get(v->name);
         if (!object) {
-            error("%d%s element: undefined variable: %s", position, ordinal_suffix_teens(position), v->name);
+            error("%d%s element: undefined variable: %s", position, ordinal_suffix_teens(position),
+                  v->name);
             return false;
         }
         if (object->kind == VELM_KIND_CUBIC_ARRAY) {
             // A cubic array has no place in a flat list: refuse it rather
             // than size the result by extents it does not have.
-            error("%d%s element: cannot concatenate a cubic array", position, ordinal_suffix_teens(position));
+            error("%d%s element: cannot concatenate a cubic array", position,
+                  ordinal_suffix_teens(position));
             return false;
         }
         const auto shape = value_shape(object, v->mod);
-        if (object->kind != VELM_KIND_MATRIX || object->format_id == dense)
-            *other_matrices = false;
+        if (object->kind != VELM_KIND_MATRIX || object->format_id == dense) *other_matrices = false;
         const int64_t fixed = direction == VELM_KIND_COLUMN_VECTOR ? shape[1] : shape[0];
         const int64_t grows = direction == VELM_KIND_COLUMN_VECTOR ? shape[0] : shape[1];
         int64_t &common = direction == VELM_KIND_COLUMN_VECTOR ? *cols : *rows;
@@ -143,18 +141,16 @@ velm_object *fill_vector(const std::vector<item> &items, int precision, int64_t 
 {
     const bool column = rows >= cols;
     const int64_t length = column ? rows : cols;
-    velm_object *result = new_vector_of_kind(column ? VELM_KIND_COLUMN_VECTOR : VELM_KIND_ROW_VECTOR,
-                                             precision, int32_t(length));
-    if (!result)
-        return nullptr;
+    velm_object *result = new_vector_of_kind(
+        column ? VELM_KIND_COLUMN_VECTOR : VELM_KIND_ROW_VECTOR, precision, int32_t(length));
+    if (!result) return nullptr;
     int64_t p = 0;
     for (const item &it : items) {
         // Along a vector result an item spans its element count: its other
         // extent is 1, or 0 when it holds no element at all (an empty range
         // beside another), and then it fills nothing.
         const int64_t len = it.rows * it.cols;
-        if (p + len > length)
-            break;
+        if (p + len > length) break;
         list_guard lists;
         owned_object holder;
         velm_object *source = storable(it.object, holder);
@@ -192,8 +188,7 @@ velm_object *fill_matrix(const std::vector<item> &items, int precision, int form
         return nullptr;
     }
     velm_object *m = velm_object_new_matrix(precision, format_id, int32_t(rows), int32_t(cols));
-    if (!m)
-        return nullptr;
+    if (!m) return nullptr;
     if (table->proc_new(m) < 0) {
         error("proc_new() failed (fatal)");
         discard_matrix(m);
@@ -226,17 +221,15 @@ velm_object *fill_matrix(const std::vector<item> &items, int precision, int form
 velm_object *dense_layer(velm_object *matrix, owned_object &holder)
 {
     const int dense = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
-    if (dense >= 0 && matrix->format_id == dense)
-        return matrix;
+    if (dense >= 0 && matrix->format_id == dense) return matrix;
     const format_proc_table *table = velm_find_format_proc_table(matrix->format_id);
     if (dense < 0 || !table || !table->proc_to_dense) {
         error("proc_to_dense() not defined (fatal)");
         return nullptr;
     }
-    velm_object *copy =
-        velm_object_new_matrix(matrix->precision, dense, matrix->u.matrix.rows, matrix->u.matrix.cols);
-    if (!copy)
-        return nullptr;
+    velm_object *copy = velm_object_new_matrix(matrix->precision, dense, matrix->u.matrix.rows,
+                                               matrix->u.matrix.cols);
+    if (!copy) return nullptr;
     if (table->proc_to_dense(matrix, copy) < 0) {
         error("proc_to_dense() failed (fatal)");
         discard_matrix(copy);
@@ -280,27 +273,23 @@ bool place_layer(velm_object *cube, int64_t p, velm_object *o)
         return true;
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR:
-        if (count)
-            memcpy(at, o->u.vector.data, count * element_bytes(precision));
+        if (count) memcpy(at, o->u.vector.data, count * element_bytes(precision));
         return true;
     case VELM_KIND_MATRIX: {
         // Layer element (j, k) sits at k * rows + j: the column-major order.
         owned_object holder;
         velm_object *dense = dense_layer(o, holder);
-        if (!dense)
-            return false;
+        if (!dense) return false;
         const auto *storage = static_cast<const dense_storage *>(dense->u.matrix.storage);
         if (count && (!storage || !storage->values)) {
             trap("interp", __LINE__);
             return false;
         }
-        if (count)
-            memcpy(at, storage->values, count * element_bytes(precision));
+        if (count) memcpy(at, storage->values, count * element_bytes(precision));
         return true;
     }
     case VELM_KIND_CUBIC_ARRAY:
-        if (count)
-            memcpy(at, o->u.cubic.data, count * element_bytes(precision));
+        if (count) memcpy(at, o->u.cubic.data, count * element_bytes(precision));
         return true;
     default: trap("interp", __LINE__); return false;
     }
@@ -310,8 +299,7 @@ struct object_list {
     std::vector<velm_object *> objects;
     ~object_list()
     {
-        for (velm_object *o : objects)
-            velm_object_free(o);
+        for (velm_object *o : objects) velm_object_free(o);
     }
 };
 
@@ -319,16 +307,15 @@ struct object_list {
 bool range_bound(const expression *e, const char *message, int32_t *bound)
 {
     value *v = evaluate_expression(e);
-    if (!v)
-        return false;
+    if (!v) return false;
     velm_object *o = value_take_object(v);
     value_free(v);
-    if (!o)
-        return false;
+    if (!o) return false;
     const bool ok = o->kind == VELM_KIND_SCALAR &&
                     (o->precision == VELM_PREC_INT || o->precision == VELM_PREC_LONG);
     if (ok)
-        *bound = o->precision == VELM_PREC_INT ? o->u.scalar.i : int32_t(uint32_t(uint64_t(o->u.scalar.l)));
+        *bound = o->precision == VELM_PREC_INT ? o->u.scalar.i
+                                               : int32_t(uint32_t(uint64_t(o->u.scalar.l)));
     else
         error("%s", message);
     velm_object_free(o);
@@ -355,7 +342,8 @@ velm_object *new_array(expression *const *exprs, int count, int direction)
 
     const int format_id = other_matrices ? velm_find_format_id(VELM_CRS_FORMAT_NAME)
                                          : velm_find_format_id(VELM_DENSE_FORMAT_NAME);
-    const format_proc_table *table = format_id >= 0 ? velm_find_format_proc_table(format_id) : nullptr;
+    const format_proc_table *table =
+        format_id >= 0 ? velm_find_format_proc_table(format_id) : nullptr;
     if (!table) {
         error("velm_find_format_proc_table() failed (fatal)");
         return nullptr;
@@ -373,13 +361,11 @@ velm_object *new_array(expression *const *exprs, int count, int direction)
                 result = value_get_modified_object(it.v);
                 break;
             }
-    }
-    else if (rows <= 1 || cols <= 1)
+    } else if (rows <= 1 || cols <= 1)
         result = fill_vector(items, precision, rows, cols, table);
     else
         result = fill_matrix(items, precision, format_id, rows, cols, direction, table);
-    if (result)
-        printf("new_array() => 0x%lx (%s)\n", address(result), kind_name(result->kind));
+    if (result) printf("new_array() => 0x%lx (%s)\n", address(result), kind_name(result->kind));
     return result;
 }
 
@@ -388,12 +374,10 @@ velm_object *new_cubic_array(expression *const *exprs, int count)
     object_list owned;
     for (int k = 0; k < count; ++k) {
         value *v = evaluate_expression(exprs[k]);
-        if (!v)
-            return nullptr;
+        if (!v) return nullptr;
         velm_object *o = value_take_object(v);
         value_free(v);
-        if (!o)
-            return nullptr;
+        if (!o) return nullptr;
         owned.objects.push_back(o);
     }
 
@@ -417,10 +401,9 @@ velm_object *new_cubic_array(expression *const *exprs, int count)
         return nullptr;
     }
 
-    velm_object *cube =
-        velm_object_new_cubic_array(first->precision, int32_t(d0), int32_t(shape.d1), int32_t(shape.d2));
-    if (!cube)
-        return nullptr;
+    velm_object *cube = velm_object_new_cubic_array(first->precision, int32_t(d0),
+                                                    int32_t(shape.d1), int32_t(shape.d2));
+    if (!cube) return nullptr;
     int64_t p = 0;
     for (velm_object *o : owned.objects) {
         if (!place_layer(cube, p, o)) {
@@ -449,8 +432,7 @@ velm_object *new_range(const expression *start, const expression *end)
         return nullptr;
     }
     auto *range = static_cast<velm_object *>(calloc(1, sizeof(velm_object)));
-    if (!range)
-        return nullptr;
+    if (!range) return nullptr;
     range->kind = VELM_KIND_RANGE;
     range->precision = VELM_PREC_INT;
     range->u.range.count = int32_t(count > 0 ? count : 0);

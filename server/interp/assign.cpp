@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/names.h"
 #include "core/malloc_ptr.h"
+#include "core/names.h"
 #include "core/var.h"
 #include "interp/elements.h"
 
@@ -55,8 +55,7 @@ void store_element(void *out, const void *in, int precision, bool conjugate, boo
 int assign_whole(const char *name, value *source)
 {
     velm_object *object = value_take_object(source);
-    if (!object)
-        return -1;
+    if (!object) return -1;
     var_free(name);
     var_add(name, object);
     printf("assigned to %s:\n", name);
@@ -64,13 +63,11 @@ int assign_whole(const char *name, value *source)
     return 0;
 }
 
-int assign_matrix(velm_object *target, clist **lists, int count, velm_object *source,
-                  modifier *mod)
+int assign_matrix(velm_object *target, clist **lists, int count, velm_object *source, modifier *mod)
 {
     const int format_id = target->kind == VELM_KIND_MATRIX ? target->format_id : source->format_id;
     const format_proc_table *table = velm_find_format_proc_table(format_id);
-    if (!table)
-        return -1;
+    if (!table) return -1;
     if (!table->proc_assign) {
         error("proc_assign() not defined");
         return -1;
@@ -132,21 +129,19 @@ int assign_part(const char *name, clist **lists, int count, value *source)
         error("*** precision mismatch");
         return -1;
     }
-    if (!kinds_assignable(d, s))
-        return -1;
+    if (!kinds_assignable(d, s)) return -1;
 
-    std::unique_ptr<velm_object, decltype(&velm_object_free)> source_vector(nullptr, velm_object_free);
+    std::unique_ptr<velm_object, decltype(&velm_object_free)> source_vector(nullptr,
+                                                                            velm_object_free);
     if (s->kind == VELM_KIND_RANGE) {
         source_vector.reset(velm_object_new_column_vector_from_range(s));
-        if (!source_vector)
-            return -1;
+        if (!source_vector) return -1;
         s = source_vector.get();
     }
     if (d->kind == VELM_KIND_RANGE) {
         // A range target becomes the column vector of its values first.
         velm_object *vector = velm_object_new_column_vector_from_range(d);
-        if (!vector)
-            return -1;
+        if (!vector) return -1;
         var_free(name);
         var_add(name, vector);
         d = vector;
@@ -166,8 +161,7 @@ int do_assign_vector(velm_object *target, clist **lists, int count, velm_object 
     const int precision = target->precision;
     const int32_t k = clist_length(lists[0]);
     positions_ptr targets(clist_expand(lists[0]));
-    if (!targets)
-        return -1;
+    if (!targets) return -1;
 
     const bool complex = is_complex_precision(source->precision);
     const bool negate = mod && mod->negate;
@@ -186,8 +180,7 @@ int do_assign_vector(velm_object *target, clist **lists, int count, velm_object 
                 return -1;
             }
             sources.reset(clist_expand(mod->lists[0]));
-            if (!sources)
-                return -1;
+            if (!sources) return -1;
         }
     }
     if (!sources && source->kind != VELM_KIND_SCALAR && available < k) {
@@ -210,8 +203,7 @@ int do_assign_vector(velm_object *target, clist **lists, int count, velm_object 
 
 int do_assign(const char *name, clist **lists, int count, value *source)
 {
-    if (count == 0)
-        return assign_whole(name, source);
+    if (count == 0) return assign_whole(name, source);
     return assign_part(name, lists, count, source);
 }
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/names.h"
 #include "core/malloc_ptr.h"
+#include "core/names.h"
 #include "core/var.h"
 #include "interp/elements.h"
 #include "interp/precision.h"
@@ -38,19 +38,16 @@ struct operand {
     }
     void release()
     {
-        if (owned)
-            velm_object_free(object);
+        if (owned) velm_object_free(object);
         object = nullptr;
         owned = false;
     }
     // A copy with contents unless the object may already be changed.
     bool make_writable()
     {
-        if (owned || v->temporary)
-            return true;
+        if (owned || v->temporary) return true;
         velm_object *copy = velm_object_duplicate(object, 1);
-        if (!copy)
-            return false;
+        if (!copy) return false;
         object = copy;
         owned = true;
         return true;
@@ -59,15 +56,13 @@ struct operand {
 
 bool widen(operand &side, int precision)
 {
-    if (side.object->precision == precision)
-        return true;
+    if (side.object->precision == precision) return true;
     return side.make_writable() && convert_precision(side.object, precision) == 0;
 }
 
 bool unify_precisions(operand &l, operand &r)
 {
-    if (l.object->precision == r.object->precision)
-        return true;
+    if (l.object->precision == r.object->precision) return true;
     const int p = join_precision(l.object->precision, r.object->precision);
     if (!p) {
         trap("interp", __LINE__);
@@ -78,22 +73,18 @@ bool unify_precisions(operand &l, operand &r)
 
 bool range_to_vector(operand &side)
 {
-    if (side.object->kind != VELM_KIND_RANGE)
-        return true;
+    if (side.object->kind != VELM_KIND_RANGE) return true;
     velm_object *vector = velm_object_new_column_vector_from_range(side.object);
-    if (!vector)
-        return false;
+    if (!vector) return false;
     side.replace(vector);
     return true;
 }
 
 bool apply_modifier(operand &side)
 {
-    if (!side.v->mod)
-        return true;
+    if (!side.v->mod) return true;
     velm_object *applied = modifier_apply_all(side.object, side.v->mod);
-    if (!applied)
-        return false;
+    if (!applied) return false;
     side.replace(applied);
     return true;
 }
@@ -220,19 +211,16 @@ bool matrix_checks_pass(int op, const velm_object *l, const velm_object *r)
     case VELM_OP_SUB:
     case VELM_OP_ELEM_MUL:
     case VELM_OP_ELEM_DIV:
-        if (a.rows == b.rows && a.cols == b.cols)
-            return true;
+        if (a.rows == b.rows && a.cols == b.cols) return true;
         error("size mismatch on matrices (%dx%d and %dx%d)", a.rows, a.cols, b.rows, b.cols);
         return false;
     case VELM_OP_MUL:
-        if (a.cols == b.rows)
-            return true;
+        if (a.cols == b.rows) return true;
         error("cannot multiply matrix (%d columns) by matrix (%d rows)", a.cols, b.rows);
         return false;
     case VELM_OP_DIV:
     case VELM_OP_SOLVE:
-        if (b.rows == a.cols)
-            return true;
+        if (b.rows == a.cols) return true;
         error("cannot solve LEQ: matrix-matrix size mismatch");
         return false;
     default: error("illegal operator on matrices"); return false;
@@ -244,9 +232,9 @@ bool matrix_checks_pass(int op, const velm_object *l, const velm_object *r)
 velm_object *converted_matrix(const velm_object *m, int format_id,
                               int (*convert)(velm_object *, velm_object *), const char *failure)
 {
-    velm_object *out = velm_object_new_matrix(m->precision, format_id, m->u.matrix.rows, m->u.matrix.cols);
-    if (!out)
-        return nullptr;
+    velm_object *out =
+        velm_object_new_matrix(m->precision, format_id, m->u.matrix.rows, m->u.matrix.cols);
+    if (!out) return nullptr;
     if (convert(const_cast<velm_object *>(m), out) < 0) {
         error("%s", failure);
         if (out->u.matrix.storage)
@@ -273,8 +261,7 @@ bool convert_to_common_format(operand &l, operand &r)
     const bool neither_dense = l.object->format_id != dense && r.object->format_id != dense;
     const bool to_crs = neither_dense && reaches_crs(l.object, lt) && reaches_crs(r.object, rt);
     const int target = to_crs ? crs : dense;
-    if (target < 0)
-        return true; // nothing to convert to: the look-up fails again
+    if (target < 0) return true; // nothing to convert to: the look-up fails again
 
     struct side {
         operand *op;
@@ -283,8 +270,7 @@ bool convert_to_common_format(operand &l, operand &r)
     } sides[] = {{&l, lt, "x"}, {&r, rt, "y"}};
     char message[64];
     for (side &s : sides) {
-        if (s.op->object->format_id == target)
-            continue;
+        if (s.op->object->format_id == target) continue;
         auto slot = s.table ? (to_crs ? s.table->proc_to_crs : s.table->proc_to_dense) : nullptr;
         if (!slot) {
             error("%s: proc_to_dense() not found", s.name);
@@ -293,8 +279,7 @@ bool convert_to_common_format(operand &l, operand &r)
         snprintf(message, sizeof message, "%s: %s() failed", s.name,
                  to_crs ? "proc_to_crs" : "proc_to_dense");
         velm_object *converted = converted_matrix(s.op->object, target, slot, message);
-        if (!converted)
-            return false;
+        if (!converted) return false;
         s.op->replace(converted);
     }
     return true;
@@ -320,8 +305,7 @@ velm_object *call(const module_impl &impl, operand &l, operand &r)
         (impl.placement == VELM_BINARY_RIGHT && !r.make_writable()))
         return nullptr;
     module_arg slots[3] = {{l.object, nullptr}, {r.object, nullptr}, {nullptr, nullptr}};
-    if (impl.fn(2, slots) < 0)
-        return nullptr;
+    if (impl.fn(2, slots) < 0) return nullptr;
     switch (impl.placement) {
     case VELM_BINARY_LEFT: return take_in_place_result(l);
     case VELM_BINARY_RIGHT: return take_in_place_result(r);
@@ -332,8 +316,7 @@ velm_object *call(const module_impl &impl, operand &l, operand &r)
 
 bool bound(const value *v)
 {
-    if (var_get(v->name))
-        return true;
+    if (var_get(v->name)) return true;
     error("undefined variable: %s", v->name);
     return false;
 }
@@ -467,16 +450,14 @@ module_impl *binary_op_matrix_vector(int op, velm_object *l, velm_object *r)
 
 velm_object *do_binary_op(int op, value *left, value *right)
 {
-    if (!bound(left) || !bound(right))
-        return nullptr;
+    if (!bound(left) || !bound(right)) return nullptr;
     operand l{left, var_get(left->name)}, r{right, var_get(right->name)};
     auto fail = [&]() -> velm_object * {
         l.release();
         r.release();
         return nullptr;
     };
-    if (!unify_precisions(l, r) || !materialise(l, r))
-        return fail();
+    if (!unify_precisions(l, r) || !materialise(l, r)) return fail();
 
     impl_ptr impl;
     if (l.object->kind == VELM_KIND_MATRIX && r.object->kind == VELM_KIND_MATRIX) {
@@ -485,8 +466,7 @@ velm_object *do_binary_op(int op, value *left, value *right)
             // No row takes this pair of formats: look once more after
             // bringing both to one format (the shapes, checked above, stay).
             if (!impl && l.object->format_id != r.object->format_id) {
-                if (!convert_to_common_format(l, r))
-                    return fail();
+                if (!convert_to_common_format(l, r)) return fail();
                 impl.reset(look_up(op, l.object, r.object));
             }
         }

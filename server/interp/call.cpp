@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/names.h"
 #include "core/malloc_ptr.h"
+#include "core/names.h"
 #include "core/var.h"
 
 namespace velm {
@@ -25,8 +25,7 @@ struct call_slots {
     explicit call_slots(size_t n) : slots(n, module_arg{nullptr, nullptr}), made(n, nullptr) {}
     ~call_slots()
     {
-        for (velm_object *o : made)
-            velm_object_free(o);
+        for (velm_object *o : made) velm_object_free(o);
     }
 
     // Puts the argument's object into slot i as the module must see it:
@@ -42,8 +41,7 @@ struct call_slots {
             slots[i].object = object;
             return true;
         }
-        if (!copy)
-            return false;
+        if (!copy) return false;
         made[i] = copy;
         slots[i].object = copy;
         return true;
@@ -69,7 +67,8 @@ bool argument_fits(int position, int mode, const value *arg)
         return false;
     }
     if ((mode == VELM_MODE_OUT || mode == VELM_MODE_INOUT) && arg->mod) {
-        error("%d%s %s argument: %s", position, suffix, mode_name(mode), "cannot specify modifier(s)");
+        error("%d%s %s argument: %s", position, suffix, mode_name(mode),
+              "cannot specify modifier(s)");
         return false;
     }
     return true;
@@ -87,10 +86,8 @@ void bind_out(int position, const value *arg, call_slots &call, size_t i)
               "NULL (illegal module function)");
         return;
     }
-    if (object == var_get(arg->name))
-        return;
-    if (object == call.made[i])
-        call.made[i] = nullptr;
+    if (object == var_get(arg->name)) return;
+    if (object == call.made[i]) call.made[i] = nullptr;
     var_free(arg->name);
     var_add(arg->name, object);
 }
@@ -103,7 +100,8 @@ velm_object *do_func_call(const char *name, int count, value **args)
     for (int k = 0; k < count; ++k) {
         const velm_object *object = var_get(args[k]->name);
         if (!object) {
-            error("%s: %d%s argument: %s", name, k + 1, ordinal_suffix_first_three(k + 1), "undefined variable");
+            error("%s: %d%s argument: %s", name, k + 1, ordinal_suffix_first_three(k + 1),
+                  "undefined variable");
             return nullptr;
         }
         kinds[size_t(k)] = object->kind == VELM_KIND_RANGE ? VELM_KIND_COLUMN_VECTOR : object->kind;
@@ -115,8 +113,7 @@ velm_object *do_func_call(const char *name, int count, value **args)
     }
     call_slots call(size_t(count) + 1);
     for (int k = 0; k < count; ++k)
-        if (!call.prepare(size_t(k), var_get(args[k]->name), args[k]->mod))
-            return nullptr;
+        if (!call.prepare(size_t(k), var_get(args[k]->name), args[k]->mod)) return nullptr;
     if (impl->fn(count, call.slots.data()) < 0 || !call.slots[size_t(count)].object) {
         error("FATAL: function %s failed", name);
         return nullptr;
@@ -143,13 +140,11 @@ int do_proc_call(const char *name, int count, value **args)
     std::vector<int> modes(size_t(count > 0 ? count : 1), 0);
     for (int k = 0; k < count; ++k) {
         modes[size_t(k)] = sig->params[k].mode;
-        if (!argument_fits(k + 1, modes[size_t(k)], args[k]))
-            return -1;
+        if (!argument_fits(k + 1, modes[size_t(k)], args[k])) return -1;
     }
     call_slots call(size_t(count > 0 ? count : 1));
     for (int k = 0; k < count; ++k)
-        if (!call.prepare(size_t(k), var_get(args[k]->name), args[k]->mod))
-            return -1;
+        if (!call.prepare(size_t(k), var_get(args[k]->name), args[k]->mod)) return -1;
 
     const int status = impl->fn(count, call.slots.data());
     if (status < 0) {
@@ -158,8 +153,7 @@ int do_proc_call(const char *name, int count, value **args)
     }
     if (status == 0)
         for (int k = 0; k < count; ++k)
-            if (modes[size_t(k)] == VELM_MODE_OUT)
-                bind_out(k + 1, args[k], call, size_t(k));
+            if (modes[size_t(k)] == VELM_MODE_OUT) bind_out(k + 1, args[k], call, size_t(k));
     return 0;
 }
 

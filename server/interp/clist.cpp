@@ -25,8 +25,7 @@ int32_t effective_end(const clist *list, const clist_node *node)
 // contributes none, so no count ever goes negative.
 int64_t node_length(const clist *list, const clist_node *node)
 {
-    if (node->kind == CLIST_POINT)
-        return 1;
+    if (node->kind == CLIST_POINT) return 1;
     const int64_t count = int64_t(effective_end(list, node)) - effective_start(list, node) + 1;
     return count > 0 ? count : 0;
 }
@@ -42,8 +41,7 @@ int64_t total_length(const clist *list)
 clist_node *new_node(int32_t kind, int32_t start, int32_t end)
 {
     auto *node = static_cast<clist_node *>(calloc(1, sizeof(clist_node)));
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     node->kind = kind;
     node->start = start;
     node->end = end;
@@ -53,8 +51,7 @@ clist_node *new_node(int32_t kind, int32_t start, int32_t end)
 clist_node **tail_link(clist *list)
 {
     clist_node **link = &list->first;
-    while (*link)
-        link = &(*link)->next;
+    while (*link) link = &(*link)->next;
     return link;
 }
 
@@ -70,8 +67,7 @@ public:
 private:
     bool link(clist_node *node)
     {
-        if (!node)
-            return false;
+        if (!node) return false;
         *tail_ = node;
         tail_ = &node->next;
         return true;
@@ -82,11 +78,9 @@ private:
 
 bool add_run(list_builder &builder, int32_t first, int32_t last)
 {
-    if (last - first >= 2)
-        return builder.add_range(first, last);
+    if (last - first >= 2) return builder.add_range(first, last);
     for (int64_t p = first; p <= last; ++p)
-        if (!builder.add_point(int32_t(p)))
-            return false;
+        if (!builder.add_point(int32_t(p))) return false;
     return true;
 }
 
@@ -95,8 +89,7 @@ bool add_run(list_builder &builder, int32_t first, int32_t last)
 bool positions_of(const clist *list, std::vector<int32_t> &positions)
 {
     const int64_t length = total_length(list);
-    if (!velm_memory_admit(length * int64_t(sizeof(int32_t)), "index list"))
-        return false;
+    if (!velm_memory_admit(length * int64_t(sizeof(int32_t)), "index list")) return false;
     positions.reserve(size_t(length));
     for (const clist_node *node = list->first; node; node = node->next) {
         if (node->kind == CLIST_POINT) {
@@ -104,8 +97,7 @@ bool positions_of(const clist *list, std::vector<int32_t> &positions)
             continue;
         }
         const int32_t start = effective_start(list, node), end = effective_end(list, node);
-        for (int64_t p = start; p <= end; ++p)
-            positions.push_back(int32_t(p));
+        for (int64_t p = start; p <= end; ++p) positions.push_back(int32_t(p));
     }
     return true;
 }
@@ -113,17 +105,14 @@ bool positions_of(const clist *list, std::vector<int32_t> &positions)
 clist *sublist(const clist *c, const clist *s)
 {
     std::vector<int32_t> outer, selector;
-    if (!positions_of(c, outer) || !positions_of(s, selector))
-        return nullptr;
+    if (!positions_of(c, outer) || !positions_of(s, selector)) return nullptr;
     const size_t m = outer.size() < selector.size() ? outer.size() : selector.size();
     std::vector<int32_t> kept;
     kept.reserve(m);
     for (size_t j = 0; j < m; ++j) {
         const int32_t index = selector[j];
-        if (index < 0 || size_t(index) >= outer.size())
-            continue;
-        if (outer[size_t(index)] >= 0)
-            kept.push_back(outer[size_t(index)]);
+        if (index < 0 || size_t(index) >= outer.size()) continue;
+        if (outer[size_t(index)] >= 0) kept.push_back(outer[size_t(index)]);
     }
     return clist_compress(kept.data(), int32_t(kept.size()));
 }
@@ -135,8 +124,7 @@ extern "C" {
 clist *clist_new(void)
 {
     auto *list = static_cast<clist *>(calloc(1, sizeof(clist)));
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     list->kind = CLIST_HEAD;
     list->default_start = -1;
     list->default_end = -1;
@@ -145,8 +133,7 @@ clist *clist_new(void)
 
 void clist_free(clist *list)
 {
-    if (!list)
-        return;
+    if (!list) return;
     for (clist_node *node = list->first; node;) {
         clist_node *next = node->next;
         free(node);
@@ -157,19 +144,16 @@ void clist_free(clist *list)
 
 clist_node *clist_append_point(clist *list, int32_t position)
 {
-    if (position < 0)
-        return nullptr;
+    if (position < 0) return nullptr;
     clist_node *node = new_node(CLIST_POINT, position, 0);
-    if (node)
-        *tail_link(list) = node;
+    if (node) *tail_link(list) = node;
     return node;
 }
 
 clist_node *clist_append_range(clist *list, int32_t start, int32_t end)
 {
     clist_node *node = new_node(CLIST_RANGE, start, end);
-    if (node)
-        *tail_link(list) = node;
+    if (node) *tail_link(list) = node;
     return node;
 }
 
@@ -187,8 +171,7 @@ void clist_reset_defaults(clist *list)
 int clist_range(const clist *list, int32_t *start, int32_t *end)
 {
     const clist_node *node = list->first;
-    if (!node || node->next || node->kind != CLIST_RANGE)
-        return 0;
+    if (!node || node->next || node->kind != CLIST_RANGE) return 0;
     *start = effective_start(list, node);
     *end = effective_end(list, node);
     return 1;
@@ -205,8 +188,7 @@ int32_t clist_length(const clist *list)
 
 int32_t clist_nth(const clist *list, int32_t n)
 {
-    if (n < 0)
-        return -1;
+    if (n < 0) return -1;
     int64_t remaining = n;
     for (const clist_node *node = list->first; node; node = node->next) {
         const int64_t length = node_length(list, node);
@@ -224,8 +206,7 @@ int32_t clist_min(const clist *list)
     for (const clist_node *node = list->first; node; node = node->next) {
         const int32_t candidate =
             node->kind == CLIST_POINT ? node->start : effective_start(list, node);
-        if (result == -1 || candidate < result)
-            result = candidate;
+        if (result == -1 || candidate < result) result = candidate;
     }
     return result;
 }
@@ -234,9 +215,9 @@ int32_t clist_max(const clist *list)
 {
     int32_t result = -1;
     for (const clist_node *node = list->first; node; node = node->next) {
-        const int32_t candidate = node->kind == CLIST_POINT ? node->start : effective_end(list, node);
-        if (result == -1 || candidate > result)
-            result = candidate;
+        const int32_t candidate =
+            node->kind == CLIST_POINT ? node->start : effective_end(list, node);
+        if (result == -1 || candidate > result) result = candidate;
     }
     return result;
 }
@@ -249,9 +230,9 @@ int32_t *clist_expand(const clist *list)
         return nullptr;
     }
     // velm_malloc gives an empty list a usable array too.
-    auto *positions = static_cast<int32_t *>(velm_malloc(length * int64_t(sizeof(int32_t)), "index list"));
-    if (!positions)
-        return nullptr;
+    auto *positions =
+        static_cast<int32_t *>(velm_malloc(length * int64_t(sizeof(int32_t)), "index list"));
+    if (!positions) return nullptr;
     int64_t i = 0;
     for (const clist_node *node = list->first; node; node = node->next) {
         if (node->kind == CLIST_POINT) {
@@ -259,8 +240,7 @@ int32_t *clist_expand(const clist *list)
             continue;
         }
         const int32_t start = effective_start(list, node), end = effective_end(list, node);
-        for (int64_t p = start; p <= end; ++p)
-            positions[i++] = int32_t(p);
+        for (int64_t p = start; p <= end; ++p) positions[i++] = int32_t(p);
     }
     return positions;
 }
@@ -268,8 +248,7 @@ int32_t *clist_expand(const clist *list)
 clist *clist_compress(const int32_t *positions, int32_t count)
 {
     clist *list = clist_new();
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     list_builder builder(list);
     // Negative positions select nothing: they are dropped and end the run
     // they interrupt, so no range ever gets an open bound from them.
@@ -302,12 +281,10 @@ clist *clist_sublist(const clist *c, const clist *s)
     }
 }
 
-
 clist *clist_duplicate(const clist *list)
 {
     clist *copy = clist_new();
-    if (!copy)
-        return nullptr;
+    if (!copy) return nullptr;
     clist_set_defaults(copy, list->default_start, list->default_end);
     list_builder builder(copy);
     for (const clist_node *node = list->first; node; node = node->next) {
@@ -325,8 +302,7 @@ void clist_pprint(const clist *list)
 {
     printf("{");
     for (const clist_node *node = list->first; node; node = node->next) {
-        if (node != list->first)
-            printf(",");
+        if (node != list->first) printf(",");
         if (node->kind == CLIST_POINT)
             printf("%d", node->start);
         else if (node->start >= 0 && node->end >= 0)

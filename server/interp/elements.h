@@ -41,8 +41,7 @@ inline bool is_complex_precision(int precision)
 inline velm_object *new_scalar_from_element(int precision, const void *element)
 {
     velm_object *scalar = velm_object_new_scalar(precision);
-    if (scalar)
-        memcpy(&scalar->u.scalar, element, element_bytes(precision));
+    if (scalar) memcpy(&scalar->u.scalar, element, element_bytes(precision));
     return scalar;
 }
 

@@ -35,10 +35,8 @@ velm_object *new_constant(const constant_expression *c)
 velm_object *new_named_constant(const char *name, bool *is_constant)
 {
     *is_constant = true;
-    if (strcmp(name, "i") == 0)
-        return velm_object_new_complex(0.0f, 1.0f);
-    if (strcmp(name, "e") == 0)
-        return velm_object_new_double(std::exp(1.0));
+    if (strcmp(name, "i") == 0) return velm_object_new_complex(0.0f, 1.0f);
+    if (strcmp(name, "e") == 0) return velm_object_new_double(std::exp(1.0));
     if (strcmp(name, "pi") == 0)
         return velm_object_new_double(std::bit_cast<double>(UINT64_C(0x400921FB54442D18)));
     if (strcmp(name, "inf") == 0)
@@ -56,18 +54,17 @@ value *evaluate_name(const name_expression *e)
 {
     bool is_constant = false;
     velm_object *constant = new_named_constant(e->name, &is_constant);
-    if (is_constant)
-        return bound(constant);
+    if (is_constant) return bound(constant);
     return value_new(e->name, 0);
 }
 
 value *evaluate_subscripted(const subscripted_expression *e)
 {
     value *v = evaluate_expression(e->base);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     clist *lists[3] = {};
-    if (evaluate_subscript(e->sub, lists) < 0 || value_append_subscript(v, e->sub->count, lists) < 0) {
+    if (evaluate_subscript(e->sub, lists) < 0 ||
+        value_append_subscript(v, e->sub->count, lists) < 0) {
         value_free(v);
         return nullptr;
     }
@@ -77,8 +74,7 @@ value *evaluate_subscripted(const subscripted_expression *e)
 value *evaluate_unary(const unary_expression *e)
 {
     value *v = evaluate_expression(e->operand);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     if (!v->mod && !(v->mod = modifier_new())) {
         value_free(v);
         return nullptr;
@@ -99,8 +95,7 @@ value *evaluate_unary(const unary_expression *e)
 value *evaluate_binary(const binary_expression *e)
 {
     value *left = evaluate_expression(e->left);
-    if (!left)
-        return nullptr;
+    if (!left) return nullptr;
     value *right = evaluate_expression(e->right);
     if (!right) {
         value_free(left);
@@ -115,8 +110,7 @@ value *evaluate_binary(const binary_expression *e)
 value *evaluate_call(const call_expression *e)
 {
     value **args = evaluate_expression_list(e->args, e->count);
-    if (!args)
-        return nullptr;
+    if (!args) return nullptr;
     velm_object *result = do_func_call(e->name, e->count, args);
     value_list_free(args, e->count);
     return bound(result);
@@ -134,8 +128,7 @@ clist *list_from_index_object(const velm_object *object)
     switch (object->kind) {
     case VELM_KIND_SCALAR: {
         clist *list = clist_new();
-        if (list)
-            clist_append_point(list, zero_based(object->u.scalar.i));
+        if (list) clist_append_point(list, zero_based(object->u.scalar.i));
         return list;
     }
     case VELM_KIND_RANGE: {
@@ -151,8 +144,7 @@ clist *list_from_index_object(const velm_object *object)
         const int32_t n = object->u.vector.length;
         const auto *indices = static_cast<const int32_t *>(object->u.vector.data);
         std::vector<int32_t> positions(size_t(n > 0 ? n : 0));
-        for (int32_t k = 0; k < n; ++k)
-            positions[size_t(k)] = zero_based(indices[k]);
+        for (int32_t k = 0; k < n; ++k) positions[size_t(k)] = zero_based(indices[k]);
         return clist_compress(positions.data(), n);
     }
     default:
@@ -166,7 +158,8 @@ clist *list_from_index_object(const velm_object *object)
 value *evaluate_expression(const expression *e)
 {
     switch (e->kind) {
-    case EXPR_CONSTANT: return bound(new_constant(reinterpret_cast<const constant_expression *>(e)));
+    case EXPR_CONSTANT:
+        return bound(new_constant(reinterpret_cast<const constant_expression *>(e)));
     case EXPR_NAME: return evaluate_name(reinterpret_cast<const name_expression *>(e));
     case EXPR_LAYER_LIST: {
         const auto *list = reinterpret_cast<const list_expression *>(e);
@@ -196,8 +189,7 @@ value *evaluate_expression(const expression *e)
 value **evaluate_expression_list(expression *const *expressions, int count)
 {
     auto **values = static_cast<value **>(calloc(size_t(count > 0 ? count : 1), sizeof(value *)));
-    if (!values)
-        return nullptr;
+    if (!values) return nullptr;
     for (int k = 0; k < count; ++k) {
         values[k] = evaluate_expression(expressions[k]);
         if (!values[k]) {
@@ -211,12 +203,10 @@ value **evaluate_expression_list(expression *const *expressions, int count)
 clist *evaluate_subscript_1(const expression *e)
 {
     value *v = evaluate_expression(e);
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     velm_object *object = value_take_object(v);
     value_free(v);
-    if (!object)
-        return nullptr;
+    if (!object) return nullptr;
     clist *list = nullptr;
     if (object->precision != VELM_PREC_INT)
         error("invalid precision for subscript: %s", precision_name(object->precision));

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/names.h"
 #include "core/malloc_ptr.h"
+#include "core/names.h"
 #include "interp/elements.h"
 
 namespace {
@@ -45,16 +45,14 @@ velm_object *subscript_vector(const velm_object *source, const clist *list)
 
     if (n == 1) {
         const int32_t position = clist_nth(list, 0);
-        if (from_range)
-            return velm_object_new_int(source->u.range.start + position);
+        if (from_range) return velm_object_new_int(source->u.range.start + position);
         return velm::new_scalar_from_element(
             precision, velm::element_at(source->u.vector.data, precision, position));
     }
 
     const int kind = from_range ? VELM_KIND_COLUMN_VECTOR : source->kind;
     velm_object *result = velm::new_vector_of_kind(kind, from_range ? VELM_PREC_INT : precision, n);
-    if (!result)
-        return nullptr;
+    if (!result) return nullptr;
     if (!result->u.vector.data) {
         velm_object_free(result);
         return nullptr;
@@ -88,9 +86,9 @@ velm_object *subscript_cubic(const velm_object *source, clist **lists)
 {
     const int32_t l0 = clist_length(lists[0]), l1 = clist_length(lists[1]),
                   l2 = clist_length(lists[2]);
-    positions_ptr p0(clist_expand(lists[0])), p1(clist_expand(lists[1])), p2(clist_expand(lists[2]));
-    if (!p0 || !p1 || !p2)
-        return nullptr;
+    positions_ptr p0(clist_expand(lists[0])), p1(clist_expand(lists[1])),
+        p2(clist_expand(lists[2]));
+    if (!p0 || !p1 || !p2) return nullptr;
 
     const int precision = source->precision;
     const int64_t d1 = source->u.cubic.d1, d2 = source->u.cubic.d2;
@@ -103,8 +101,7 @@ velm_object *subscript_cubic(const velm_object *source, clist **lists)
         return velm::new_scalar_from_element(precision, source_element(0, 0, 0));
 
     velm_object *result = velm_object_new_cubic_array(precision, l0, l1, l2);
-    if (!result)
-        return nullptr;
+    if (!result) return nullptr;
     if (!result->u.cubic.data) {
         velm_object_free(result);
         return nullptr;
@@ -123,15 +120,13 @@ velm_object *subscript_cubic(const velm_object *source, clist **lists)
 velm_object *subscript_matrix(velm_object *matrix, clist **lists)
 {
     const format_proc_table *table = velm_find_format_proc_table(matrix->format_id);
-    if (!table)
-        return nullptr;
+    if (!table) return nullptr;
     if (!table->proc_subscript) {
         velm::error("proc_subscript() not defined (fatal)");
         return nullptr;
     }
     velm_object *result = table->proc_subscript(matrix, lists);
-    if (!result)
-        velm::error("proc_subscript() failed (fatal)");
+    if (!result) velm::error("proc_subscript() failed (fatal)");
     return result;
 }
 
@@ -153,8 +148,7 @@ velm_object *apply_unary(int op, velm_object *object)
     velm_object *range_vector = nullptr;
     if (object->kind == VELM_KIND_RANGE) {
         range_vector = velm_object_new_column_vector_from_range(object);
-        if (!range_vector)
-            return nullptr;
+        if (!range_vector) return nullptr;
         object = range_vector;
     }
 
@@ -162,8 +156,7 @@ velm_object *apply_unary(int op, velm_object *object)
     if (!impl) {
         velm::error("FATAL: no appropriate module function for %s (%s)", unary_operator_name(op),
                     velm::kind_name(object->kind));
-        if (range_vector)
-            velm_object_free(range_vector);
+        if (range_vector) velm_object_free(range_vector);
         return nullptr;
     }
 
@@ -171,27 +164,22 @@ velm_object *apply_unary(int op, velm_object *object)
     switch (impl->placement) {
     case VELM_UNARY_IN_PLACE:
         slots[0].object = range_vector ? range_vector : velm_object_duplicate(object, 1);
-        if (!slots[0].object)
-            return nullptr;
+        if (!slots[0].object) return nullptr;
         break;
-    case VELM_UNARY_NEW:
-        slots[0].object = object;
-        break;
+    case VELM_UNARY_NEW: slots[0].object = object; break;
     default:
         velm::trap(unit, __LINE__);
-        if (range_vector)
-            velm_object_free(range_vector);
+        if (range_vector) velm_object_free(range_vector);
         return nullptr;
     }
 
     const int status = impl->fn(1, slots);
-    if (impl->placement == VELM_UNARY_NEW && range_vector)
-        velm_object_free(range_vector);
+    if (impl->placement == VELM_UNARY_NEW && range_vector) velm_object_free(range_vector);
 
-    velm_object *result = impl->placement == VELM_UNARY_IN_PLACE ? slots[0].object : slots[1].object;
+    velm_object *result =
+        impl->placement == VELM_UNARY_IN_PLACE ? slots[0].object : slots[1].object;
     if (status < 0) {
-        if (impl->placement == VELM_UNARY_IN_PLACE)
-            velm_object_free(result);
+        if (impl->placement == VELM_UNARY_IN_PLACE) velm_object_free(result);
         return nullptr;
     }
     return result;
@@ -200,8 +188,7 @@ velm_object *apply_unary(int op, velm_object *object)
 // Replaces *current by next, freeing *current unless it is the source.
 void advance(velm_object **current, velm_object *next, const velm_object *source)
 {
-    if (*current != source)
-        velm_object_free(*current);
+    if (*current != source) velm_object_free(*current);
     *current = next;
 }
 
@@ -216,10 +203,8 @@ modifier *modifier_new(void)
 
 void modifier_free(modifier *mod)
 {
-    if (!mod)
-        return;
-    for (int32_t d = 0; d < mod->count && d < 3; ++d)
-        clist_free(mod->lists[d]);
+    if (!mod) return;
+    for (int32_t d = 0; d < mod->count && d < 3; ++d) clist_free(mod->lists[d]);
     free(mod);
 }
 
@@ -230,8 +215,7 @@ velm_object *modifier_apply_all(velm_object *object, modifier *mod)
     auto step = [&](velm_object *next) {
         ran = true;
         if (!next) {
-            if (current != object)
-                velm_object_free(current);
+            if (current != object) velm_object_free(current);
             current = nullptr;
             return false;
         }
@@ -242,17 +226,13 @@ velm_object *modifier_apply_all(velm_object *object, modifier *mod)
     if (mod->count > 0 && !step(modifier_apply_subscript(current, mod->count, mod->lists)))
         return nullptr;
     if (mod->conjugate && mod->transpose) {
-        if (!step(modifier_apply_conjugate_transpose(current)))
-            return nullptr;
+        if (!step(modifier_apply_conjugate_transpose(current))) return nullptr;
     } else if (mod->conjugate) {
-        if (!step(modifier_apply_complex_conjugate(current)))
-            return nullptr;
+        if (!step(modifier_apply_complex_conjugate(current))) return nullptr;
     } else if (mod->transpose) {
-        if (!step(modifier_apply_transpose(current)))
-            return nullptr;
+        if (!step(modifier_apply_transpose(current))) return nullptr;
     }
-    if (mod->negate && !step(modifier_apply_negate(current)))
-        return nullptr;
+    if (mod->negate && !step(modifier_apply_negate(current))) return nullptr;
 
     return ran ? current : velm_object_duplicate(object, 1);
 }
@@ -261,9 +241,7 @@ velm_object *modifier_apply_subscript(velm_object *object, int n, clist **lists)
 {
     printf("modifier_apply_subscript(0x%lx)\n", address(object));
     switch (object->kind) {
-    case VELM_KIND_SCALAR:
-        velm::error("cannot apply subscript to scalar");
-        return nullptr;
+    case VELM_KIND_SCALAR: velm::error("cannot apply subscript to scalar"); return nullptr;
     case VELM_KIND_RANGE:
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR: {
@@ -273,8 +251,7 @@ velm_object *modifier_apply_subscript(velm_object *object, int n, clist **lists)
         }
         const int32_t length =
             object->kind == VELM_KIND_RANGE ? object->u.range.count : object->u.vector.length;
-        if (!prepare_list(lists[0], length))
-            return nullptr;
+        if (!prepare_list(lists[0], length)) return nullptr;
         return subscript_vector(object, lists[0]);
     }
     case VELM_KIND_MATRIX:
@@ -296,9 +273,7 @@ velm_object *modifier_apply_subscript(velm_object *object, int n, clist **lists)
             !prepare_list(lists[2], object->u.cubic.d2))
             return nullptr;
         return subscript_cubic(object, lists);
-    default:
-        velm::trap(unit, __LINE__);
-        return nullptr;
+    default: velm::trap(unit, __LINE__); return nullptr;
     }
 }
 
@@ -333,8 +308,7 @@ namespace velm {
 modifier *modifier_duplicate(const modifier *mod)
 {
     modifier *copy = modifier_new();
-    if (!copy)
-        return nullptr;
+    if (!copy) return nullptr;
     copy->conjugate = mod->conjugate;
     copy->transpose = mod->transpose;
     copy->negate = mod->negate;

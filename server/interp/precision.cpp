@@ -87,8 +87,7 @@ void widen_element(const void *in, int from, void *out, int to)
 void *widened_array(const void *data, int64_t count, int from, int to)
 {
     void *out = new_element_array(count, to, "converted elements");
-    if (!out)
-        return nullptr;
+    if (!out) return nullptr;
     for (int64_t k = 0; k < count; ++k)
         widen_element(element_at(data, from, k), from, element_at(out, to, k), to);
     return out;
@@ -105,8 +104,7 @@ int convert_range_precision(velm_object *object, int precision)
 {
     const int32_t count = object->u.range.count > 0 ? object->u.range.count : 0;
     void *data = new_element_array(count, precision, "vector");
-    if (!data)
-        return -1;
+    if (!data) return -1;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t v = object->u.range.start + k;
         widen_element(&v, VELM_PREC_INT, element_at(data, precision, k), precision);
@@ -119,10 +117,9 @@ int convert_range_precision(velm_object *object, int precision)
 
 int convert_vector_precision(velm_object *object, int precision)
 {
-    void *data = widened_array(object->u.vector.data, object->u.vector.length, object->precision,
-                               precision);
-    if (!data)
-        return -1;
+    void *data =
+        widened_array(object->u.vector.data, object->u.vector.length, object->precision, precision);
+    if (!data) return -1;
     free(object->u.vector.data);
     object->u.vector.data = data;
     return 0;
@@ -132,8 +129,7 @@ int convert_cubic_array_precision(velm_object *object, int precision)
 {
     const int64_t count = int64_t(object->u.cubic.d0) * object->u.cubic.d1 * object->u.cubic.d2;
     void *data = widened_array(object->u.cubic.data, count, object->precision, precision);
-    if (!data)
-        return -1;
+    if (!data) return -1;
     free(object->u.cubic.data);
     object->u.cubic.data = data;
     return 0;
@@ -142,8 +138,7 @@ int convert_cubic_array_precision(velm_object *object, int precision)
 int convert_matrix_precision(velm_object *object, int precision)
 {
     const format_proc_table *table = velm_find_format_proc_table(object->format_id);
-    if (!table)
-        return -1;
+    if (!table) return -1;
     if (!table->proc_pconv) {
         error("proc_pconv() not defined (fatal)");
         return -1;
@@ -162,8 +157,7 @@ int join_precision(int a, int b)
     const int common = upper_bounds(a) & upper_bounds(b);
     // The least common upper bound is the one whose own bounds are all of them.
     for (int p = 1; p <= VELM_PREC_LONG; p <<= 1)
-        if ((common & p) && upper_bounds(p) == common)
-            return p;
+        if ((common & p) && upper_bounds(p) == common) return p;
     return 0;
 }
 
@@ -180,8 +174,7 @@ int convert_precision(velm_object *object, int precision)
     case VELM_KIND_MATRIX: status = convert_matrix_precision(object, precision); break;
     default: trap("interp", __LINE__); return -1;
     }
-    if (status < 0)
-        return -1;
+    if (status < 0) return -1;
     object->precision = precision;
     printf("converted %s of %s (0x%lx) to %s\n", kind_name(kind), precision_name(from),
            address(object), precision_name(precision));

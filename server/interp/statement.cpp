@@ -21,8 +21,7 @@ struct lists_guard {
     int count = 0;
     ~lists_guard()
     {
-        for (int d = 0; d < 3; ++d)
-            clist_free(lists[d]);
+        for (int d = 0; d < 3; ++d) clist_free(lists[d]);
     }
 };
 
@@ -45,12 +44,10 @@ bool target_lists(const assign_statement *s, lists_guard &lists)
         return false;
     }
     const int n = s->sub->count;
-    if (!subscript_fits(target, n) || evaluate_subscript(s->sub, lists.lists) < 0)
-        return false;
+    if (!subscript_fits(target, n) || evaluate_subscript(s->sub, lists.lists) < 0) return false;
     lists.count = n;
     for (int d = 0; d < n; ++d)
-        if (!list_within(lists.lists[d], subscript_extent(target, d), d))
-            return false;
+        if (!list_within(lists.lists[d], subscript_extent(target, d), d)) return false;
     return true;
 }
 
@@ -58,11 +55,9 @@ bool target_lists(const assign_statement *s, lists_guard &lists)
 bool snapshot(value_guard &v)
 {
     velm_object *object = value_take_object(v.v);
-    if (!object)
-        return false;
+    if (!object) return false;
     value *copy = bind_temporary(object);
-    if (!copy)
-        return false;
+    if (!copy) return false;
     v.reset(copy);
     return true;
 }
@@ -86,29 +81,22 @@ bool combine(const assign_statement *s, const lists_guard &lists, value_guard &r
 {
     value_guard target;
     target.v = value_new(s->target, 0);
-    if (!target.v)
-        return false;
+    if (!target.v) return false;
     if (lists.count > 0) {
         modifier *mod = modifier_new();
-        if (!mod)
-            return false;
+        if (!mod) return false;
         target.v->mod = mod;
         for (int d = 0; d < lists.count; ++d) {
-            if (!(mod->lists[d] = clist_duplicate(lists.lists[d])))
-                return false;
+            if (!(mod->lists[d] = clist_duplicate(lists.lists[d]))) return false;
             mod->count = d + 1;
         }
-        if (!snapshot(target))
-            return false;
+        if (!snapshot(target)) return false;
     }
-    if (rhs.v->mod && !snapshot(rhs))
-        return false;
+    if (rhs.v->mod && !snapshot(rhs)) return false;
     velm_object *result = do_binary_op(compound_operator(s->op), target.v, rhs.v);
-    if (!result)
-        return false;
+    if (!result) return false;
     value *bound_result = bind_temporary(result);
-    if (!bound_result)
-        return false;
+    if (!bound_result) return false;
     target.reset(nullptr); // the target's part is released before the old right-hand value
     rhs.reset(bound_result);
     return true;
@@ -148,33 +136,27 @@ bool shapes_agree(const assign_statement *s, const lists_guard &lists, const val
 int execute_assign(const assign_statement *s)
 {
     lists_guard lists;
-    if (s->sub && !target_lists(s, lists))
-        return -1;
+    if (s->sub && !target_lists(s, lists)) return -1;
     value_guard rhs;
     rhs.v = evaluate_expression(s->value);
-    if (!rhs.v)
-        return -1;
+    if (!rhs.v) return -1;
     if (s->op == ASSIGN_PLAIN) {
         // x[...] = x[...]: the store reads a snapshot of the source.
-        if (lists.count > 0 && strcmp(rhs.v->name, s->target) == 0 && !snapshot(rhs))
-            return -1;
+        if (lists.count > 0 && strcmp(rhs.v->name, s->target) == 0 && !snapshot(rhs)) return -1;
     } else if (s->op >= ASSIGN_ADD && s->op <= ASSIGN_MOD) {
-        if (!combine(s, lists, rhs))
-            return -1;
+        if (!combine(s, lists, rhs)) return -1;
     } else {
         trap("interp", __LINE__);
         return -1;
     }
-    if (lists.count > 0 && !shapes_agree(s, lists, rhs.v))
-        return -1;
+    if (lists.count > 0 && !shapes_agree(s, lists, rhs.v)) return -1;
     return do_assign(s->target, lists.lists, lists.count, rhs.v);
 }
 
 int execute_proc_call(const proc_call_statement *s)
 {
     value **args = evaluate_expression_list(s->args, s->count);
-    if (!args)
-        return -1;
+    if (!args) return -1;
     const int status = do_proc_call(s->name, s->count, args);
     value_list_free(args, s->count);
     return status;

@@ -70,7 +70,10 @@ int32_t subscript_extent(const velm_object *object, int d)
     case VELM_KIND_MATRIX:
         return d == 0 ? object->u.matrix.rows : d == 1 ? object->u.matrix.cols : 0;
     case VELM_KIND_CUBIC_ARRAY:
-        return d == 0 ? object->u.cubic.d0 : d == 1 ? object->u.cubic.d1 : d == 2 ? object->u.cubic.d2 : 0;
+        return d == 0   ? object->u.cubic.d0
+               : d == 1 ? object->u.cubic.d1
+               : d == 2 ? object->u.cubic.d2
+                        : 0;
     default: return 0;
     }
 }
@@ -82,18 +85,15 @@ bool subscript_fits(const velm_object *object, int n)
     case VELM_KIND_RANGE:
     case VELM_KIND_COLUMN_VECTOR:
     case VELM_KIND_ROW_VECTOR:
-        if (n == 1)
-            return true;
+        if (n == 1) return true;
         error("cannot apply %d-dimensional subscript to vector", n);
         return false;
     case VELM_KIND_MATRIX:
-        if (n == 2)
-            return true;
+        if (n == 2) return true;
         error("cannot apply %d-dimensional subscript to matrix", n);
         return false;
     case VELM_KIND_CUBIC_ARRAY:
-        if (n == 3)
-            return true;
+        if (n == 3) return true;
         error("cannot apply %d-dimensional subscript to cubic array", n);
         return false;
     default: trap("interp", __LINE__); return false;
@@ -115,8 +115,7 @@ bool list_within(clist *list, int32_t extent, int d)
 value *value_new(const char *name, int temporary)
 {
     auto *v = static_cast<value *>(calloc(1, sizeof(value)));
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     snprintf(v->name, sizeof v->name, "%s", name);
     v->temporary = temporary;
     if (temporary) {
@@ -130,20 +129,16 @@ value *value_new(const char *name, int temporary)
 
 void value_free(value *v)
 {
-    if (!v)
-        return;
-    if (v->temporary)
-        var_free(v->name);
+    if (!v) return;
+    if (v->temporary) var_free(v->name);
     modifier_free(v->mod);
     free(v);
 }
 
 void value_list_free(value **values, int count)
 {
-    if (!values)
-        return;
-    for (int i = 0; i < count; ++i)
-        value_free(values[i]);
+    if (!values) return;
+    for (int i = 0; i < count; ++i) value_free(values[i]);
     free(values);
 }
 
@@ -155,8 +150,7 @@ value *bind_temporary(velm_object *object)
         return nullptr;
     }
     value *v = value_new(name, 1);
-    if (!v)
-        var_free(name);
+    if (!v) var_free(name);
     return v;
 }
 
@@ -168,10 +162,8 @@ velm_object *value_object(const value *v)
 velm_object *value_get_modified_object(value *v)
 {
     velm_object *object = var_get(v->name);
-    if (!object)
-        return nullptr;
-    if (v->mod)
-        return modifier_apply_all(object, v->mod);
+    if (!object) return nullptr;
+    if (v->mod) return modifier_apply_all(object, v->mod);
     if (v->temporary) {
         // The object leaves its temporary: releasing the value frees nothing more.
         v->temporary = 0;
@@ -200,13 +192,11 @@ int value_append_subscript(value *v, int n, clist **lists)
         error("undefined variable: %s", v->name);
         return fail();
     }
-    if (!subscript_fits(object, n))
-        return fail();
+    if (!subscript_fits(object, n)) return fail();
 
     // A subscript written after a transposition addresses the transposed
     // value but is applied before the transposition: swap its two lists.
-    if (n == 2 && v->mod && v->mod->transpose)
-        std::swap(lists[0], lists[1]);
+    if (n == 2 && v->mod && v->mod->transpose) std::swap(lists[0], lists[1]);
 
     const bool compose = v->mod && v->mod->count > 0;
     if (compose && v->mod->count != n) {
@@ -219,17 +209,14 @@ int value_append_subscript(value *v, int n, clist **lists)
             clist_set_defaults(v->mod->lists[d], 0, extent - 1);
             extent = clist_length(v->mod->lists[d]);
         }
-        if (!list_within(lists[d], extent, d))
-            return fail();
+        if (!list_within(lists[d], extent, d)) return fail();
     }
 
-    if (!v->mod && !(v->mod = modifier_new()))
-        return fail();
+    if (!v->mod && !(v->mod = modifier_new())) return fail();
     if (compose) {
         for (int d = 0; d < n; ++d) {
             clist *composed = clist_sublist(v->mod->lists[d], lists[d]);
-            if (!composed)
-                return fail();
+            if (!composed) return fail();
             clist_free(v->mod->lists[d]);
             v->mod->lists[d] = composed;
         }
@@ -265,8 +252,7 @@ std::array<int64_t, 3> value_shape(const velm_object *object, const modifier *mo
     case VELM_KIND_CUBIC_ARRAY: return {extent(0), extent(1), extent(2)};
     default: trap("interp", __LINE__); return shape;
     }
-    if (mod && mod->transpose)
-        std::swap(shape[0], shape[1]);
+    if (mod && mod->transpose) std::swap(shape[0], shape[1]);
     return shape;
 }
 

@@ -42,8 +42,7 @@ extern "C" void report_out_of_memory(void)
 extern "C" void append_statement(statement *s)
 {
     program *p = program_under_construction;
-    if (s == nullptr || p == nullptr)
-        return; // the failure is already reported
+    if (s == nullptr || p == nullptr) return; // the failure is already reported
     auto *grown = static_cast<statement **>(std::realloc(
         p->statements, (static_cast<std::size_t>(p->count) + 1) * sizeof(statement *)));
     if (grown == nullptr) {
@@ -63,8 +62,7 @@ extern "C" program *parse_program(const char *text)
         return nullptr;
     }
     auto *p = static_cast<program *>(std::calloc(1, sizeof(program)));
-    if (p != nullptr)
-        p->text = strdup(text);
+    if (p != nullptr) p->text = strdup(text);
     if (p == nullptr || p->text == nullptr) {
         std::free(p);
         report_out_of_memory();

@@ -32,8 +32,7 @@ extern "C" void sigerror(const char *message)
 extern "C" void add_param(int32_t kind_mask, const char *format_name, int32_t mode)
 {
     signature *sig = signature_under_construction;
-    if (sig == nullptr)
-        return;
+    if (sig == nullptr) return;
     auto *grown = static_cast<signature_param *>(std::realloc(
         sig->params, (static_cast<std::size_t>(sig->param_count) + 1) * sizeof(signature_param)));
     if (grown == nullptr) {
@@ -56,8 +55,7 @@ extern "C" void set_signature_name(const char *name)
 
 extern "C" void set_signature_result(int32_t kind, const char *format_name)
 {
-    if (signature_under_construction == nullptr)
-        return;
+    if (signature_under_construction == nullptr) return;
     signature_under_construction->result_kind = kind;
     copy_name(signature_under_construction->result_format_name, format_name);
 }

@@ -8,10 +8,8 @@ namespace {
 
 void free_expression_array(expression **items, int32_t count)
 {
-    if (items == nullptr)
-        return;
-    for (int32_t i = 0; i < count; ++i)
-        free_expression(items[i]);
+    if (items == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) free_expression(items[i]);
     std::free(items);
 }
 
@@ -19,8 +17,7 @@ void free_expression_array(expression **items, int32_t count)
 
 extern "C" void free_statement(statement *s)
 {
-    if (s == nullptr)
-        return;
+    if (s == nullptr) return;
     switch (s->kind) {
     case STMT_ASSIGN: {
         auto *a = reinterpret_cast<assign_statement *>(s);
@@ -33,25 +30,21 @@ extern "C" void free_statement(statement *s)
         free_expression_array(c->args, c->count);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     std::free(s);
 }
 
 extern "C" void free_subscript(subscript *s)
 {
-    if (s == nullptr)
-        return;
-    for (int32_t i = 0; i < s->count && i < 3; ++i)
-        free_expression(s->index[i]);
+    if (s == nullptr) return;
+    for (int32_t i = 0; i < s->count && i < 3; ++i) free_expression(s->index[i]);
     std::free(s);
 }
 
 extern "C" void free_expression(expression *e)
 {
-    if (e == nullptr)
-        return;
+    if (e == nullptr) return;
     switch (e->kind) {
     case EXPR_LAYER_LIST:
     case EXPR_JOIN_LIST:
@@ -72,9 +65,7 @@ extern "C" void free_expression(expression *e)
         free_expression(r->end);
         break;
     }
-    case EXPR_UNARY:
-        free_expression(reinterpret_cast<unary_expression *>(e)->operand);
-        break;
+    case EXPR_UNARY: free_expression(reinterpret_cast<unary_expression *>(e)->operand); break;
     case EXPR_BINARY: {
         auto *b = reinterpret_cast<binary_expression *>(e);
         free_expression(b->left);
@@ -86,19 +77,16 @@ extern "C" void free_expression(expression *e)
         free_expression_array(c->args, c->count);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     std::free(e);
 }
 
 extern "C" void free_program(program *p)
 {
-    if (p == nullptr)
-        return;
+    if (p == nullptr) return;
     if (p->statements != nullptr) {
-        for (int32_t i = 0; i < p->count; ++i)
-            free_statement(p->statements[i]);
+        for (int32_t i = 0; i < p->count; ++i) free_statement(p->statements[i]);
         std::free(p->statements);
     }
     std::free(p->text);

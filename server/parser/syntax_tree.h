@@ -11,12 +11,7 @@ extern "C" {
 
 #define VELM_NAME_SIZE 64
 
-enum statement_kind {
-    STMT_ASSIGN = 1,
-    STMT_PROC_CALL = 2,
-    STMT_PREFER = 3,
-    STMT_RENAME = 4
-};
+enum statement_kind { STMT_ASSIGN = 1, STMT_PROC_CALL = 2, STMT_PREFER = 3, STMT_RENAME = 4 };
 
 /* assignment operator codes: "=", "+=", "-=", "*=", "*@=", "/=", "/@=", "%=" */
 enum assign_op {

@@ -83,8 +83,7 @@ extern "C" expression *make_double_constant(double value)
 extern "C" expression *make_name(const char *name)
 {
     auto *n = allocate_record<name_expression>(EXPR_NAME);
-    if (n != nullptr)
-        copy_name(n->name, name);
+    if (n != nullptr) copy_name(n->name, name);
     return as_expression(n);
 }
 
@@ -192,10 +191,8 @@ extern "C" expression_list *append_expression(expression_list *list, expression 
 
 extern "C" void free_expression_list(expression_list *list)
 {
-    if (list == nullptr)
-        return;
-    for (int32_t i = 0; i < list->count; ++i)
-        free_expression(list->items[i]);
+    if (list == nullptr) return;
+    for (int32_t i = 0; i < list->count; ++i) free_expression(list->items[i]);
     std::free(list->items);
     std::free(list);
 }
@@ -205,18 +202,15 @@ extern "C" subscript *make_subscript(int32_t count, expression *const *index)
     auto *s = static_cast<subscript *>(std::calloc(1, sizeof(subscript)));
     if (s == nullptr) {
         report_out_of_memory();
-        for (int32_t i = 0; i < count; ++i)
-            free_expression(index[i]);
+        for (int32_t i = 0; i < count; ++i) free_expression(index[i]);
         return nullptr;
     }
     s->count = count;
-    for (int32_t i = 0; i < count; ++i)
-        s->index[i] = index[i];
+    for (int32_t i = 0; i < count; ++i) s->index[i] = index[i];
     return s;
 }
 
-extern "C" statement *make_assign(int32_t op, const char *target, subscript *sub,
-                                  expression *value)
+extern "C" statement *make_assign(int32_t op, const char *target, subscript *sub, expression *value)
 {
     auto *a = allocate_record<assign_statement>(STMT_ASSIGN);
     if (a == nullptr) {
@@ -250,8 +244,7 @@ extern "C" statement *make_proc_call(const char *name, expression_list *args)
 extern "C" statement *make_prefer(const char *module)
 {
     auto *p = allocate_record<prefer_statement>(STMT_PREFER);
-    if (p != nullptr)
-        copy_name(p->module, module);
+    if (p != nullptr) copy_name(p->module, module);
     return reinterpret_cast<statement *>(p);
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/registry.h"
-#include "velm/velm.h"
 #include "object_elements.h"
+#include "velm/velm.h"
 
 namespace {
 
@@ -96,8 +96,8 @@ void run(module_impl *impl, int argc, module_arg *argv, Call *call)
 
 void binary(int op, velm_object *a, velm_object *b, Call *call)
 {
-    module_impl *impl = velm_find_binary_op_impl(op, a->precision, a->kind, format_of(a), b->kind,
-                                                 format_of(b));
+    module_impl *impl =
+        velm_find_binary_op_impl(op, a->precision, a->kind, format_of(a), b->kind, format_of(b));
     module_arg argv[3] = {{a, nullptr}, {b, nullptr}, {nullptr, nullptr}};
     run(impl, 2, argv, call);
 }
@@ -260,8 +260,8 @@ TEST_F(Arith, TransposeOfDenseMatricesAndCubicArrays)
 {
     // 2 x 3, column-major: rows (1 3 5), (2 4 6).
     Call m;
-    unary(VELM_OP_CONJUGATE_TRANSPOSE,
-          keep(make(MATRIX, C, {2, 3}, {{1, 1}, 2, 3, 4, 5, {6, -1}})), &m);
+    unary(VELM_OP_CONJUGATE_TRANSPOSE, keep(make(MATRIX, C, {2, 3}, {{1, 1}, 2, 3, 4, 5, {6, -1}})),
+          &m);
     ASSERT_EQ(m.rc, 0);
     ASSERT_EQ(m.result->kind, MATRIX);
     EXPECT_EQ(m.result->format_id, dense_id());
@@ -344,18 +344,17 @@ TEST_F(Arith, DenseProductsMatchTheDefinitionInEveryPrecision)
         std::vector<int32_t> right;
         int result_kind;
     } shapes[] = {
-        {MATRIX, {3, 4}, MATRIX, {4, 2}, MATRIX},
-        {MATRIX, {1, 4}, MATRIX, {4, 3}, MATRIX},
-        {MATRIX, {3, 4}, MATRIX, {4, 1}, MATRIX},
-        {MATRIX, {3, 4}, COLUMN, {4}, COLUMN},
-        {ROW, {3}, MATRIX, {3, 4}, ROW},
-        {COLUMN, {2}, ROW, {3}, MATRIX},
+        {MATRIX, {3, 4}, MATRIX, {4, 2}, MATRIX}, {MATRIX, {1, 4}, MATRIX, {4, 3}, MATRIX},
+        {MATRIX, {3, 4}, MATRIX, {4, 1}, MATRIX}, {MATRIX, {3, 4}, COLUMN, {4}, COLUMN},
+        {ROW, {3}, MATRIX, {3, 4}, ROW},          {COLUMN, {2}, ROW, {3}, MATRIX},
     };
     for (int precision : {F, D, C, Z, I, L})
         for (const auto &s : shapes) {
             const int m = s.left_kind == ROW ? 1 : s.left[0];
             const int p = s.left_kind == MATRIX ? s.left[1] : s.left_kind == ROW ? s.left[0] : 1;
-            const int n = s.right_kind == MATRIX ? s.right[1] : s.right_kind == ROW ? s.right[0] : 1;
+            const int n = s.right_kind == MATRIX ? s.right[1]
+                          : s.right_kind == ROW  ? s.right[0]
+                                                 : 1;
             const std::vector<cd> a = sample(m * p, precision, 1), b = sample(p * n, precision, 2);
             Call call;
             binary(VELM_OP_MUL, keep(make(s.left_kind, precision, s.left, a)),
@@ -371,13 +370,14 @@ TEST_F(Arith, DenseProductsMatchTheDefinitionInEveryPrecision)
 TEST_F(Arith, DotProductHasNoConjugationAndDoubleIsTheSolverModules)
 {
     Call dot;
-    binary(VELM_OP_MUL, keep(make(ROW, C, {2}, {{1, 1}, 2})), keep(make(COLUMN, C, {2}, {{1, 1}, 3})),
-           &dot);
+    binary(VELM_OP_MUL, keep(make(ROW, C, {2}, {{1, 1}, 2})),
+           keep(make(COLUMN, C, {2}, {{1, 1}, 3})), &dot);
     ASSERT_EQ(dot.rc, 0);
     EXPECT_EQ(dot.symbol, "vecmat_dot_row_column");
     EXPECT_EQ(values(dot.result), (std::vector<cd>{{6, 2}}));
     Call twice;
-    binary(VELM_OP_MUL, keep(make(ROW, D, {2}, {1, 2})), keep(make(COLUMN, D, {2}, {1, 2})), &twice);
+    binary(VELM_OP_MUL, keep(make(ROW, D, {2}, {1, 2})), keep(make(COLUMN, D, {2}, {1, 2})),
+           &twice);
     EXPECT_EQ(twice.symbol, "mid_dot");
 }
 
@@ -387,21 +387,18 @@ TEST_F(Arith, ElementwiseOperatorsOnVectorsAndMatrices)
         int op, kind;
         std::vector<cd> expected;
     } cases[] = {
-        {VELM_OP_ADD, ROW, {5, 7, 9}},
-        {VELM_OP_SUB, COLUMN, {-3, -3, -3}},
-        {VELM_OP_ELEM_MUL, COLUMN, {4, 10, 18}},
-        {VELM_OP_ELEM_DIV, ROW, {4, 2.5, 2}},
-        {VELM_OP_ADD, MATRIX, {5, 7, 9}},
-        {VELM_OP_ELEM_DIV, MATRIX, {4, 2.5, 2}},
+        {VELM_OP_ADD, ROW, {5, 7, 9}},           {VELM_OP_SUB, COLUMN, {-3, -3, -3}},
+        {VELM_OP_ELEM_MUL, COLUMN, {4, 10, 18}}, {VELM_OP_ELEM_DIV, ROW, {4, 2.5, 2}},
+        {VELM_OP_ADD, MATRIX, {5, 7, 9}},        {VELM_OP_ELEM_DIV, MATRIX, {4, 2.5, 2}},
     };
     for (const auto &c : cases) {
-        const std::vector<int32_t> dims = c.kind == MATRIX ? std::vector<int32_t>{3, 1}
-                                                           : std::vector<int32_t>{3};
+        const std::vector<int32_t> dims =
+            c.kind == MATRIX ? std::vector<int32_t>{3, 1} : std::vector<int32_t>{3};
         const bool divide = c.op == VELM_OP_ELEM_DIV;
-        velm_object *a = keep(make(c.kind, D, dims, divide ? std::vector<cd>{4, 5, 6}
-                                                          : std::vector<cd>{1, 2, 3}));
-        velm_object *b = keep(make(c.kind, D, dims, divide ? std::vector<cd>{1, 2, 3}
-                                                          : std::vector<cd>{4, 5, 6}));
+        velm_object *a = keep(
+            make(c.kind, D, dims, divide ? std::vector<cd>{4, 5, 6} : std::vector<cd>{1, 2, 3}));
+        velm_object *b = keep(
+            make(c.kind, D, dims, divide ? std::vector<cd>{1, 2, 3} : std::vector<cd>{4, 5, 6}));
         Call call;
         binary(c.op, a, b, &call);
         ASSERT_EQ(call.rc, 0) << call.symbol;

@@ -84,7 +84,8 @@ public:
         EXPECT_EQ(conn->request("<" + target + "\n"), "404 Not Found\n") << text;
         if (!message.empty()) {
             EXPECT_NE(server.err().find(message, before), std::string::npos)
-                << text << "\nstderr:\n" << server.err().substr(before);
+                << text << "\nstderr:\n"
+                << server.err().substr(before);
         }
     }
     // What the server wrote on standard error after offset.

@@ -83,7 +83,8 @@ TEST_F(BandSession, BandTakesItsWidthsFromTheStoredEntries)
 TEST_F(BandSession, CrsOfBandGivesBackTheCollectionMatrices)
 {
     const std::string dir = velmtest::matrix_dir();
-    for (const char *name : {"west0067.mtx", "cage5.mtx", "arrow.mtx", "LFAT5.mtx", "complex.mtx"}) {
+    for (const char *name :
+         {"west0067.mtx", "cage5.mtx", "arrow.mtx", "LFAT5.mtx", "complex.mtx"}) {
         SCOPED_TRACE(name);
         Crs m = crstest::read_matrix_market(dir + "/" + name);
         // Without stored zeros and repeats the round trip is exact.
@@ -168,13 +169,13 @@ TEST_F(BandSession, ConversionsRefuseMatricesOfOtherFormats)
     expect_failure("X = rcond(C)", "X", "bandstore: not in VELM:Band format\n");
 }
 
-template <class T, class R> void check_identity_rcond(BandSession &s, int32_t precision,
-                                                     int32_t result)
+template <class T, class R>
+void check_identity_rcond(BandSession &s, int32_t precision, int32_t result)
 {
     SCOPED_TRACE(precision);
-    s.put("I", make_band<T>(precision, 5, 5, 1, 2, [](int64_t i, int64_t j) {
-        return i == j ? T(1) : T(0);
-    }, T(0)));
+    s.put("I", make_band<T>(
+                   precision, 5, 5, 1, 2, [](int64_t i, int64_t j) { return i == j ? T(1) : T(0); },
+                   T(0)));
     s.exec("r = rcond(I)");
     const velmtest::Connection::Value r = s.value("r");
     EXPECT_EQ(r.kind, VELM_KIND_SCALAR);

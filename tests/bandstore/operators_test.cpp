@@ -42,8 +42,9 @@ template <class T> std::vector<T> pattern_column(int32_t n, int64_t k)
     return x;
 }
 
-template <class T> void check_product(BandSession &s, int precision, int32_t rows, int32_t cols,
-                                      int32_t kl, int32_t ku)
+template <class T>
+void check_product(BandSession &s, int precision, int32_t rows, int32_t cols, int32_t kl,
+                   int32_t ku)
 {
     SCOPED_TRACE(precision);
     // Padding holds NaN: a product that read it would show.
@@ -162,7 +163,10 @@ struct Widening {
     int32_t from, to;
 };
 
-void PrintTo(const Widening &w, std::ostream *os) { *os << w.name; }
+void PrintTo(const Widening &w, std::ostream *os)
+{
+    *os << w.name;
+}
 
 class BandWidening : public BandSession, public testing::WithParamInterface<Widening> {};
 
@@ -194,9 +198,9 @@ TEST_P(BandWidening, ScalingByAWiderScalarConvertsTheBand)
     const double values[] = {-1, 3, -5, 7, 1 << 20};
     with_type(w.from, [&](auto f) {
         using F = decltype(f);
-        put("A", make_band<F>(w.from, 3, 3, 1, 0, [&](int64_t i, int64_t j) {
-            return from_double<F>(values[i + j]);
-        }, F{}));
+        put("A", make_band<F>(
+                     w.from, 3, 3, 1, 0,
+                     [&](int64_t i, int64_t j) { return from_double<F>(values[i + j]); }, F{}));
         return 0;
     });
     with_type(w.to, [&](auto t) {
@@ -301,9 +305,12 @@ TEST_F(BandSession, SumWithACompressedRowMatrixKeepsNegativeZeroAndDropsPositive
 // A diagonally dominant n x n band, so the LU solve is well conditioned.
 template <class T> Band system_matrix(int precision, int32_t n, int32_t kl, int32_t ku)
 {
-    return make_band<T>(precision, n, n, kl, ku, [&](int64_t i, int64_t j) {
-        return i == j ? T(10) + element<T>(i, j) / T(10) : element<T>(i, j) / T(10);
-    }, T(nan_pad));
+    return make_band<T>(
+        precision, n, n, kl, ku,
+        [&](int64_t i, int64_t j) {
+            return i == j ? T(10) + element<T>(i, j) / T(10) : element<T>(i, j) / T(10);
+        },
+        T(nan_pad));
 }
 
 template <class T> void check_solve(BandSession &s, int precision, double tolerance)
@@ -318,7 +325,8 @@ template <class T> void check_solve(BandSession &s, int precision, double tolera
     const velmtest::Connection::Value x = s.value("x");
     EXPECT_EQ(x.precision, precision);
     const std::vector<cd> r = reference_product(A, elements_of<T>(x.bytes));
-    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(std::abs(r[(size_t)i] - cd(b[(size_t)i])), 0, tolerance);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(r[(size_t)i] - cd(b[(size_t)i])), 0, tolerance);
     EXPECT_TRUE(s.band("A").values == A.values) << "A changed";
 }
 

@@ -18,7 +18,10 @@ struct RoundTrip {
     int32_t rows, cols, kl, ku;
 };
 
-void PrintTo(const RoundTrip &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const RoundTrip &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class BandRoundTrip : public BandSession, public testing::WithParamInterface<RoundTrip> {};
 
@@ -54,13 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"double_little8", 2, little8, 4, 4, 1, 2},
         RoundTrip{"complex_big4", 4, big4, 4, 4, 1, 2},
         RoundTrip{"double_complex_big8_origin1", 8, big8, 4, 4, 1, 2},
-        RoundTrip{"int_big8", 16, big8, 4, 4, 1, 2},
-        RoundTrip{"long_big4", 32, big4, 4, 4, 1, 2},
+        RoundTrip{"int_big8", 16, big8, 4, 4, 1, 2}, RoundTrip{"long_big4", 32, big4, 4, 4, 1, 2},
         RoundTrip{"double_big4", 2, big4, 4, 4, 1, 2},
         RoundTrip{"double_complex_little4", 8, little4, 4, 4, 1, 2},
         // Rows below the band, columns right of it, a wide band.
-        RoundTrip{"tall", 2, little4, 7, 3, 1, 0},
-        RoundTrip{"wide", 4, big8, 2, 6, 0, 3},
+        RoundTrip{"tall", 2, little4, 7, 3, 1, 0}, RoundTrip{"wide", 4, big8, 2, 6, 0, 3},
         RoundTrip{"bands_wider_than_matrix", 16, little8, 3, 3, 5, 4},
         RoundTrip{"no_columns", 2, little4, 3, 0, 1, 1}),
     [](const testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
@@ -84,7 +85,10 @@ struct BadPut {
     const char *message;
 };
 
-void PrintTo(const BadPut &b, std::ostream *os) { *os << b.name; }
+void PrintTo(const BadPut &b, std::ostream *os)
+{
+    *os << b.name;
+}
 
 class BandRefusedPut : public BandSession, public testing::WithParamInterface<BadPut> {};
 

@@ -126,9 +126,7 @@ client_object shaped(const Trip &t, std::size_t &count)
         obj.cols = 4;
         count = 24;
         break;
-    default:
-        obj.vector_length = 5;
-        count = 5;
+    default: obj.vector_length = 5; count = 5;
     }
     return obj;
 }
@@ -167,8 +165,8 @@ TEST_P(RoundTrip, ComesBackUnchanged)
 std::vector<Trip> every_kind_and_precision()
 {
     std::vector<Trip> trips;
-    for (int32_t kind : {VELM_KIND_SCALAR, VELM_KIND_ROW_VECTOR, VELM_KIND_COLUMN_VECTOR,
-                         VELM_KIND_CUBIC_ARRAY})
+    for (int32_t kind :
+         {VELM_KIND_SCALAR, VELM_KIND_ROW_VECTOR, VELM_KIND_COLUMN_VECTOR, VELM_KIND_CUBIC_ARRAY})
         for (int32_t precision : {VELM_PREC_FLOAT, VELM_PREC_DOUBLE, VELM_PREC_COMPLEX,
                                   VELM_PREC_DOUBLE_COMPLEX, VELM_PREC_INT, VELM_PREC_LONG})
             trips.push_back({kind, precision});
@@ -288,7 +286,7 @@ TEST_F(Client, TraceFollowsVelmDebug)
 TEST_F(Client, NoServerRunning)
 {
     start();
-    server_->stop();  // its rendezvous file stays behind
+    server_->stop(); // its rendezvous file stays behind
     CaptureStderr();
     EXPECT_EQ(VELM_INIT(), -1);
     EXPECT_EQ(GetCapturedStderr(), "connect: Connection refused\n");
@@ -392,4 +390,4 @@ TEST_F(Client, BandMatrixRoundTrips)
     EXPECT_EQ(std::memcmp(got.data, band, 5 * sizeof(float)), 0);
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,7 @@ namespace {
 // Connects to a stand-in that runs the handshake and then `then`.
 class Exchange {
 public:
-    explicit Exchange(FakeServer::Script then,
-                      std::vector<std::string> formats = usual_formats)
+    explicit Exchange(FakeServer::Script then, std::vector<std::string> formats = usual_formats)
         : server_([formats, then](FakePeer &peer) {
               peer.handshake(formats);
               then(peer);
@@ -44,8 +43,7 @@ private:
 
 // The server's side of a put whose pieces after the request have these
 // sizes: an ACK before each but the last, then the final reply.
-FakeServer::Script put_script(std::vector<std::size_t> pieces,
-                              std::string reply = "200 OK\n")
+FakeServer::Script put_script(std::vector<std::size_t> pieces, std::string reply = "200 OK\n")
 {
     return [pieces, reply](FakePeer &peer) {
         peer.recv_block();
@@ -66,7 +64,7 @@ std::string header(int32_t kind, int32_t precision, int32_t format_id = 0)
 
 struct ExecCase {
     std::size_t text_length;
-    std::size_t bytes_on_wire;  // 0: nothing is sent
+    std::size_t bytes_on_wire; // 0: nothing is sent
     int result;
 };
 
@@ -101,13 +99,13 @@ TEST_P(ExecFraming, SendsTheRequestAsTheServerReadsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ExecFraming,
-                         testing::Values(ExecCase{0, 0, 0},          // empty: nothing sent
-                                         ExecCase{5, 32, 0},         // one padded block
-                                         ExecCase{26, 32, 0},        // 31 characters, padded
-                                         ExecCase{27, 32, 0},        // exactly 32 characters
-                                         ExecCase{35, 40, 0},        // exactly its 40 bytes
-                                         ExecCase{4096, 4103, 0},    // the longest text
-                                         ExecCase{4097, 0, -1}));    // refused
+                         testing::Values(ExecCase{0, 0, 0},       // empty: nothing sent
+                                         ExecCase{5, 32, 0},      // one padded block
+                                         ExecCase{26, 32, 0},     // 31 characters, padded
+                                         ExecCase{27, 32, 0},     // exactly 32 characters
+                                         ExecCase{35, 40, 0},     // exactly its 40 bytes
+                                         ExecCase{4096, 4103, 0}, // the longest text
+                                         ExecCase{4097, 0, -1})); // refused
 
 TEST(Exec, RefusedTextReportsTheReply)
 {
@@ -179,8 +177,8 @@ TEST(Put, CompressedRowMatrixSendsItsIndexArraysAsTheyStand)
     EXPECT_EQ(VELM_PUT("A", &obj), 0);
     EXPECT_EQ(obj.format_id, 1);
     std::vector<std::string> expected = {
-        block(">A\n"),     header(16, 1, 1),        size_field(2),         size_field(2),
-        size_field(3),     bytes_of(row_ptr, 3),    bytes_of(col_idx, 3),  bytes_of(val, 3)};
+        block(">A\n"), header(16, 1, 1),     size_field(2),        size_field(2),
+        size_field(3), bytes_of(row_ptr, 3), bytes_of(col_idx, 3), bytes_of(val, 3)};
     EXPECT_EQ(exchange.finish(), expected);
 }
 
@@ -200,8 +198,8 @@ TEST(Put, BandMatrixSendsBandwidthsThenTheBand)
     obj.ku = 1;
     obj.data = band;
     EXPECT_EQ(VELM_PUT("T", &obj), 0);
-    std::vector<std::string> expected = {block(">T\n"),  header(16, 2, 2), size_field(3),
-                                         size_field(3),  size_field(1),    size_field(1),
+    std::vector<std::string> expected = {block(">T\n"),    header(16, 2, 2), size_field(3),
+                                         size_field(3),    size_field(1),    size_field(1),
                                          bytes_of(band, 9)};
     EXPECT_EQ(exchange.finish(), expected);
 }
@@ -257,7 +255,7 @@ struct RefusedPut {
     const char *what;
     const char *name;
     client_object obj;
-    const char *message;  // null: only that something is printed
+    const char *message; // null: only that something is printed
 };
 
 client_object matrix_in(const char *format)
@@ -295,8 +293,7 @@ TEST(Put, RefusedBeforeAnythingIsSent)
         {"no format name", "A", matrix_in(nullptr), "Error: unsupported format: \"\"\n"},
         {"format the server lacks", "A", matrix_in(VELM_FORMAT_BAND),
          "Error: unknown format: \"VELM:Band\"\n"},
-        {"name of 31 characters", "abcdefghijklmnopqrstuvwxyzabcde", vector_of_length(0),
-         nullptr},
+        {"name of 31 characters", "abcdefghijklmnopqrstuvwxyzabcde", vector_of_length(0), nullptr},
         {"empty name", "", vector_of_length(0), nullptr},
         {"negative length", "v", vector_of_length(-1), nullptr},
         {"unknown precision", "v", vector_of_length(1, 3),
@@ -348,4 +345,4 @@ TEST(Put, ServerGoneMidTransferLeavesTheConnectionUnusable)
     exchange.finish();
 }
 
-}  // namespace
+} // namespace

@@ -20,8 +20,8 @@ std::string block(const std::string &text)
     return b;
 }
 
-const std::vector<std::string> usual_formats = {
-    "VELM:dense (column major)", "VELM:CRS", "VELM:Band"};
+const std::vector<std::string> usual_formats = {"VELM:dense (column major)", "VELM:CRS",
+                                                "VELM:Band"};
 
 std::vector<std::string> after_handshake(const std::vector<std::string> &received)
 {
@@ -109,8 +109,7 @@ FakeServer::FakeServer(Script script) : home_(make_temporary_home())
         FakePeer peer(sock);
         script(peer);
         ::shutdown(sock, SHUT_WR);
-        while (!peer.at_end()) {
-        }
+        while (!peer.at_end()) {}
         ::close(sock);
         received_ = std::move(peer.received);
     });
@@ -131,4 +130,4 @@ FakeServer::~FakeServer()
     std::filesystem::remove_all(home_, ignored);
 }
 
-}  // namespace velm::test
+} // namespace velm::test

@@ -26,7 +26,7 @@ public:
     bool at_end();
     void send(const void *data, std::size_t n);
     void send(const std::string &bytes) { send(bytes.data(), bytes.size()); }
-    void send_block(const std::string &text);  // NUL-padded to 32 bytes
+    void send_block(const std::string &text); // NUL-padded to 32 bytes
     void ok() { send_block("200 OK\n"); }
     void ack() { send_block("ACK"); }
     void send_size(int32_t value) { send(&value, sizeof value); }
@@ -35,7 +35,7 @@ public:
     // Sends an object header.
     void send_header(int32_t kind, int32_t precision, int32_t format_id = 0);
 
-    std::vector<std::string> received;  // every block and piece, in order
+    std::vector<std::string> received; // every block and piece, in order
 
 private:
     int sock_;
@@ -71,12 +71,14 @@ std::filesystem::path make_temporary_home();
 std::string block(const std::string &text);
 
 // The raw bytes of n elements.
-template <class T>
-std::string bytes_of(const T *data, std::size_t n)
+template <class T> std::string bytes_of(const T *data, std::size_t n)
 {
     return std::string(reinterpret_cast<const char *>(data), n * sizeof(T));
 }
-inline std::string size_field(int32_t value) { return bytes_of(&value, 1); }
+inline std::string size_field(int32_t value)
+{
+    return bytes_of(&value, 1);
+}
 
 // What the peer received after the seven handshake blocks.
 std::vector<std::string> after_handshake(const std::vector<std::string> &received);
@@ -84,4 +86,4 @@ std::vector<std::string> after_handshake(const std::vector<std::string> &receive
 // The formats the stand-in lists unless a test says otherwise.
 extern const std::vector<std::string> usual_formats;
 
-}  // namespace velm::test
+} // namespace velm::test

@@ -72,7 +72,7 @@ protected:
 TEST_F(Fortran, BlankPaddedNameKeepsItsBlanks)
 {
     connect([](FakePeer &peer) { serve_put(peer, {32, 8}); });
-    const char name[8] = {'x', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // CHARACTER*8, no NUL
+    const char name[8] = {'x', ' ', ' ', ' ', ' ', ' ', ' ', ' '}; // CHARACTER*8, no NUL
     double x = 3;
     int32_t prec = VELM_PREC_DOUBLE, ierr = -1;
     velm_put_scalar_(name, &x, &prec, &ierr, sizeof name);
@@ -85,7 +85,7 @@ TEST_F(Fortran, BlankPaddedNameKeepsItsBlanks)
 TEST_F(Fortran, PaddingThatWouldNotFitIsDropped)
 {
     connect([](FakePeer &peer) { serve_put(peer, {32, 4}); });
-    std::string name = "abc" + std::string(61, ' ');  // CHARACTER*64
+    std::string name = "abc" + std::string(61, ' '); // CHARACTER*64
     float x = 1;
     int32_t prec = VELM_PREC_FLOAT, ierr = -1;
     velm_put_scalar_(name.data(), &x, &prec, &ierr, name.size());
@@ -131,16 +131,17 @@ TEST_F(Fortran, CubicArraySendsExtentsInOrder)
     auto received = finish();
     ASSERT_EQ(received.size(), 6u);
     EXPECT_EQ(received[1], header(32, 2));
-    EXPECT_EQ(received[2] + received[3] + received[4], size_field(2) + size_field(3) + size_field(4));
+    EXPECT_EQ(received[2] + received[3] + received[4],
+              size_field(2) + size_field(3) + size_field(4));
 }
 
 TEST_F(Fortran, PutsOfEveryKindCarryTheirShape)
 {
     connect([](FakePeer &peer) {
-        serve_put(peer, {32, 4, 3 * 4});                         // row vector
-        serve_put(peer, {32, 4, 3 * 4});                         // column vector
-        serve_put(peer, {32, 4, 4, 6 * 4});                      // dense 2 x 3
-        serve_put(peer, {32, 4, 4, 4, 3 * 4, 2 * 4, 2 * 4});     // compressed-row 2 x 2
+        serve_put(peer, {32, 4, 3 * 4});                     // row vector
+        serve_put(peer, {32, 4, 3 * 4});                     // column vector
+        serve_put(peer, {32, 4, 4, 6 * 4});                  // dense 2 x 3
+        serve_put(peer, {32, 4, 4, 4, 3 * 4, 2 * 4, 2 * 4}); // compressed-row 2 x 2
     });
     float v[6] = {1, 2, 3, 4, 5, 6};
     int32_t three = 3, two = 2, nnz = 2, prec = VELM_PREC_FLOAT, ierr = -1;
@@ -162,14 +163,16 @@ TEST_F(Fortran, PutsOfEveryKindCarryTheirShape)
     EXPECT_EQ(r[10] + r[11], size_field(2) + size_field(3));
     EXPECT_EQ(r[14], header(16, 1, 1));
     EXPECT_EQ(r[17], size_field(2));
-    EXPECT_EQ(r[18], bytes_of(row_ptr, 3));  // 1-based, as given
+    EXPECT_EQ(r[18], bytes_of(row_ptr, 3)); // 1-based, as given
     EXPECT_EQ(r[19], bytes_of(col_idx, 2));
 }
 
 TEST_F(Fortran, GetColumnVectorTakesARowVector)
 {
     double v[2] = {7, 8};
-    connect([v](FakePeer &peer) { serve_get(peer, {header(8, 2), size_field(2), bytes_of(v, 2)}); });
+    connect([v](FakePeer &peer) {
+        serve_get(peer, {header(8, 2), size_field(2), bytes_of(v, 2)});
+    });
     double into[2] = {};
     int32_t ierr = -1;
     velm_get_column_vector_("r", into, &ierr, 1);
@@ -217,7 +220,7 @@ TEST_F(Fortran, WrongKindIsRefusedAndDrained)
     EXPECT_EQ(ierr, -1);
     EXPECT_EQ(guard[1], -1.0);
     EXPECT_EQ(guard[2], -1.0);
-    velm_get_matrix_("S", &guard[1], &ierr, 1);  // no arrays for the indices
+    velm_get_matrix_("S", &guard[1], &ierr, 1); // no arrays for the indices
     EXPECT_EQ(ierr, -1);
     velm_get_cubic_array_("x", &guard[1], &ierr, 1);
     EXPECT_EQ(ierr, -1);
@@ -231,4 +234,4 @@ TEST_F(Fortran, WrongKindIsRefusedAndDrained)
     finish();
 }
 
-}  // namespace
+} // namespace

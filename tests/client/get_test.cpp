@@ -98,8 +98,8 @@ TEST_F(Get, CompressedRowMatrixAllocatesEveryArray)
     int32_t row_ptr[3] = {0, 2, 3};
     int32_t col_idx[3] = {0, 1, 1};
     double val[3] = {4, 5, 6};
-    serve({{header(16, 2, 1), size_field(2), size_field(2), size_field(3),
-            bytes_of(row_ptr, 3), bytes_of(col_idx, 3), bytes_of(val, 3)}});
+    serve({{header(16, 2, 1), size_field(2), size_field(2), size_field(3), bytes_of(row_ptr, 3),
+            bytes_of(col_idx, 3), bytes_of(val, 3)}});
     client_object obj{};
     // Whatever the index fields held is not used when data is null.
     obj.row_ptr = reinterpret_cast<int32_t *>(16);
@@ -121,8 +121,8 @@ TEST_F(Get, CompressedRowMatrixIntoCallersArrays)
     int32_t row_ptr[2] = {0, 1};
     int32_t col_idx[1] = {2};
     int32_t val[1] = {9};
-    serve({{header(16, 16, 1), size_field(1), size_field(3), size_field(1),
-            bytes_of(row_ptr, 2), bytes_of(col_idx, 1), bytes_of(val, 1)}});
+    serve({{header(16, 16, 1), size_field(1), size_field(3), size_field(1), bytes_of(row_ptr, 2),
+            bytes_of(col_idx, 1), bytes_of(val, 1)}});
     int32_t rp[2] = {}, ci[1] = {}, v[1] = {};
     client_object obj{};
     obj.data = v;
@@ -137,7 +137,7 @@ TEST_F(Get, CompressedRowMatrixIntoCallersArrays)
 
 TEST_F(Get, BandMatrix)
 {
-    double band[6] = {0, 1, 2, 3, 4, 0};  // 2 x 2, kl = ku = 1
+    double band[6] = {0, 1, 2, 3, 4, 0}; // 2 x 2, kl = ku = 1
     serve({{header(16, 2, 2), size_field(2), size_field(2), size_field(1), size_field(1),
             bytes_of(band, 6)}});
     client_object obj{};
@@ -221,7 +221,7 @@ TEST_F(Get, RangeHeaderReportsAndStaysInStep)
 struct BrokenGet {
     const char *what;
     std::vector<std::string> pieces;
-    const char *message;  // expected start of standard error
+    const char *message; // expected start of standard error
 };
 
 class BrokenGets : public Get, public testing::WithParamInterface<BrokenGet> {};
@@ -260,15 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenGet{"extents whose product overflows",
                   {header(32, 8), size_field(big), size_field(big), size_field(big)},
                   "Error: get of \"v\": the value is too large"},
-        BrokenGet{"server gone before the elements", {header(4, 2), size_field(4)},
+        BrokenGet{"server gone before the elements",
+                  {header(4, 2), size_field(4)},
                   "Error: the server closed the connection"},
         BrokenGet{"server gone inside the elements",
                   {header(4, 2), size_field(4), std::string(20, 'x')},
                   "Error: the server closed the connection"},
-        BrokenGet{"server gone inside the index arrays",
-                  {header(16, 2, 1), size_field(2), size_field(2), size_field(1),
-                   std::string(5, '\0')},
-                  "Error: the server closed the connection"}),
+        BrokenGet{
+            "server gone inside the index arrays",
+            {header(16, 2, 1), size_field(2), size_field(2), size_field(1), std::string(5, '\0')},
+            "Error: the server closed the connection"}),
     [](const testing::TestParamInfo<BrokenGet> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
@@ -285,4 +286,4 @@ TEST_F(Get, NameLongerThanARequestCarriesIsRefused)
     EXPECT_NE(GetCapturedStderr(), "");
 }
 
-}  // namespace
+} // namespace

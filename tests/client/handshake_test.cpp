@@ -92,7 +92,7 @@ TEST(Handshake, BytesAfterTheLastNewlineAreIgnored)
 }
 
 struct RefusedStep {
-    int step;  // 0-based position among the seven requests
+    int step; // 0-based position among the seven requests
     const char *error_line;
 };
 
@@ -170,12 +170,11 @@ TEST(Trace, OnByDefaultAndForNonzero)
         ASSERT_EQ(VELM_INIT(), 0);
         VELM_FINALIZE();
         std::string out = GetCapturedStdout();
-        EXPECT_NE(out.find("connected to 127.0.0.1 on port " + std::to_string(server.port()) +
-                           "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find("connected to 127.0.0.1 on port " + std::to_string(server.port()) + "\n"),
+            std::string::npos)
             << out;
-        EXPECT_NE(out.find("number of formats = 1\n  0: \"VELM:CRS\"\n"), std::string::npos)
-            << out;
+        EXPECT_NE(out.find("number of formats = 1\n  0: \"VELM:CRS\"\n"), std::string::npos) << out;
     }
 }
 
@@ -297,4 +296,4 @@ TEST(Transfers, ExactCountsOrMinusOneAfterTheSocketErrorLine)
     EXPECT_EQ(GetCapturedStdout(), error_line);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace {
 
 struct ProgramRun {
     int status = -1;
-    std::string output;  // standard output and standard error
+    std::string output; // standard output and standard error
 };
 
 ProgramRun run(const std::string &command)
@@ -88,4 +88,4 @@ TEST_F(Programs, DemoPrintsWhatItComputed)
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "in\n" << r.output;
 }
 
-}  // namespace
+} // namespace

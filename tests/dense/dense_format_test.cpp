@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/registry.h"
-#include "velm/velm.h"
 #include "object_elements.h"
+#include "velm/velm.h"
 
 namespace {
 
@@ -97,10 +97,10 @@ protected:
 TEST_F(Dense, SlotsTheFormatOffers)
 {
     EXPECT_EQ(std::string(velm_find_format_name(id_)), "VELM:dense (column major)");
-    for (auto slot : {(void *)procs_->proc_new, (void *)procs_->proc_recv, (void *)procs_->proc_send,
-                      (void *)procs_->proc_free, (void *)procs_->proc_dup, (void *)procs_->proc_pconv,
-                      (void *)procs_->proc_assign, (void *)procs_->proc_subscript,
-                      (void *)procs_->proc_pprint})
+    for (auto slot :
+         {(void *)procs_->proc_new, (void *)procs_->proc_recv, (void *)procs_->proc_send,
+          (void *)procs_->proc_free, (void *)procs_->proc_dup, (void *)procs_->proc_pconv,
+          (void *)procs_->proc_assign, (void *)procs_->proc_subscript, (void *)procs_->proc_pprint})
         EXPECT_NE(slot, nullptr);
 }
 
@@ -130,10 +130,9 @@ TEST_F(Dense, PrecisionIsWidenedAlongTheJoinOnly)
         int from, to;
         bool widens;
     } cases[] = {
-        {I, L, true},  {I, F, true},  {I, D, true},  {I, C, true},  {I, Z, true},
-        {L, D, true},  {L, Z, true},  {F, D, true},  {F, C, true},  {F, Z, true},
-        {D, Z, true},  {C, Z, true},  {D, F, false}, {L, I, false}, {Z, C, false},
-        {D, C, false}, {L, F, false},
+        {I, L, true},  {I, F, true},  {I, D, true},  {I, C, true},  {I, Z, true},  {L, D, true},
+        {L, Z, true},  {F, D, true},  {F, C, true},  {F, Z, true},  {D, Z, true},  {C, Z, true},
+        {D, F, false}, {L, I, false}, {Z, C, false}, {D, C, false}, {L, F, false},
     };
     for (const auto &c : cases) {
         const bool complex = c.from == C || c.from == Z;

@@ -42,8 +42,8 @@ TEST_F(DenseAllocate, EveryPrecisionGetsRoomForAllElements)
     const struct {
         int precision;
         size_t size;
-    } cases[] = {{VELM_PREC_FLOAT, 4}, {VELM_PREC_DOUBLE, 8}, {VELM_PREC_COMPLEX, 8},
-                 {VELM_PREC_DOUBLE_COMPLEX, 16}, {VELM_PREC_INT, 4}, {VELM_PREC_LONG, 8}};
+    } cases[] = {{VELM_PREC_FLOAT, 4},           {VELM_PREC_DOUBLE, 8}, {VELM_PREC_COMPLEX, 8},
+                 {VELM_PREC_DOUBLE_COMPLEX, 16}, {VELM_PREC_INT, 4},    {VELM_PREC_LONG, 8}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.precision);
         dense_storage *d = allocate_(c.precision, 7, 5);

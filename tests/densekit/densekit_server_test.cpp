@@ -152,7 +152,8 @@ TEST_F(Densekit, MatrixTimesVectorReplacesACopyOfTheVector)
     put_dense("Z", Z, 2, 2, z);
     put_vector("y", Z, {i1, 2});
     std::string out;
-    ASSERT_TRUE(run("prefer densekit; p = A * x; q = Z * y; s = A * (A' * (A * x))", nullptr, &out));
+    ASSERT_TRUE(
+        run("prefer densekit; p = A * x; q = Z * y; s = A * (A' * (A * x))", nullptr, &out));
     EXPECT_NE(out.find("densekit: double_mat_vec_product(0x"), std::string::npos);
     EXPECT_NE(out.find("densekit: doublecomplex_mat_vec_product(0x"), std::string::npos);
     const Item p = item("p");
@@ -205,7 +206,8 @@ TEST_F(Densekit, RcondMatchesTheConditionNumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.precision << (c.crs ? " crs " : " dense ") << c.anorm);
         if (c.crs)
-            put_crs("A", c.precision, 2, 2, {{0, 0, 5}, {0, 0, 1}, {0, 1, 2}, {1, 0, 3}, {1, 1, 4}});
+            put_crs("A", c.precision, 2, 2,
+                    {{0, 0, 5}, {0, 0, 1}, {0, 1, 2}, {1, 0, 3}, {1, 1, 4}});
         else
             put_dense("A", c.precision, c.n, c.n, c.a);
         std::string out;
@@ -310,7 +312,8 @@ TEST_F(Densekit, SvdReproducesTheMatrix)
         // V's columns are orthonormal: V^H V = I.
         Values identity((size_t)c.n * c.n);
         for (int32_t k = 0; k < c.n; ++k) identity[k + (size_t)c.n * k] = 1;
-        EXPECT_LT(difference(multiply(vh, v.values, c.n, c.n, c.n), identity), tolerance(c.computed));
+        EXPECT_LT(difference(multiply(vh, v.values, c.n, c.n, c.n), identity),
+                  tolerance(c.computed));
     }
 }
 
@@ -410,8 +413,9 @@ TEST_F(DensekitLimited, WorkCopiesBeyondTheLimitsAreRefused)
         run("prefer densekit; x = C \\ b", &err);
         EXPECT_FALSE(assigned("x"));
         const std::string refusal =
-            n == 50000 ? "densekit: 50000 x 50000 compressed-row matrix too large for a dense work copy\n"
-                       : "Error: out of memory (densekit: work copy: 288000000 bytes)\n";
+            n == 50000
+                ? "densekit: 50000 x 50000 compressed-row matrix too large for a dense work copy\n"
+                : "Error: out of memory (densekit: work copy: 288000000 bytes)\n";
         expect_message(err, refusal);
         EXPECT_FALSE(run("solve(C, b)", &err));
         expect_message(err, refusal);
@@ -421,10 +425,12 @@ TEST_F(DensekitLimited, WorkCopiesBeyondTheLimitsAreRefused)
         expect_message(err, "densekit: rcond: out of memory (v.d)");
         EXPECT_FALSE(assigned("r"));
         if (n == 50000)
-            expect_message(err, "densekit: rcond: 50000 x 50000 compressed-row matrix too large for "
-                                "a dense work copy\n");
+            expect_message(err,
+                           "densekit: rcond: 50000 x 50000 compressed-row matrix too large for "
+                           "a dense work copy\n");
         else
-            expect_message(err, "Error: out of memory (densekit: rcond work copy: 288000000 bytes)\n");
+            expect_message(err,
+                           "Error: out of memory (densekit: rcond work copy: 288000000 bytes)\n");
     }
     // U of a 3000 x 2 matrix has 3000^2 doubles.
     put_dense("A", D, 3000, 2, Values(6000, 1.0));

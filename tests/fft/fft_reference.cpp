@@ -8,8 +8,7 @@ Signal random_signal(long n, uint64_t seed)
     std::mt19937_64 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     Signal s(static_cast<size_t>(n));
-    for (Complex &c : s)
-        c = Complex(u(gen), u(gen));
+    for (Complex &c : s) c = Complex(u(gen), u(gen));
     return s;
 }
 
@@ -32,8 +31,7 @@ LongComplex dft_bin(const Signal &x, const std::vector<LongComplex> &w, long f)
     for (long t = 0; t < n; ++t) {
         sum += LongComplex(x[t].real(), x[t].imag()) * w[q];
         q += f;
-        if (q >= n)
-            q -= n;
+        if (q >= n) q -= n;
     }
     return sum;
 }
@@ -42,11 +40,9 @@ std::vector<long> checked_bins(long n)
 {
     std::vector<long> bins;
     const long step = n <= 1024 ? 1 : n / 64;
-    for (long f = 0; f < n; f += step)
-        bins.push_back(f);
+    for (long f = 0; f < n; f += step) bins.push_back(f);
     if (step > 1) // odd bins too, and the last one
-        for (long f : {1L, 3L, n / 2 + 1, n - 1})
-            bins.push_back(f);
+        for (long f : {1L, 3L, n / 2 + 1, n - 1}) bins.push_back(f);
     return bins;
 }
 
@@ -88,8 +84,7 @@ Signal naive_dft(const Signal &x, int sign)
 
 bool select_combination(korva_plan_1d *plan, int row, int map)
 {
-    if (korva_map_list[map](plan, plan->log2n) != 0)
-        return false;
+    if (korva_map_list[map](plan, plan->log2n) != 0) return false;
     const korva_kset &set = korva_kset_list[row];
     if (set.table_type != plan->table_type) {
         korva_table_free(plan->n, plan->table_type);

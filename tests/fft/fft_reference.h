@@ -15,7 +15,10 @@ using LongComplex = std::complex<long double>;
 // A complex array in the engine's layout, 16-byte aligned by the allocator.
 using Signal = std::vector<Complex>;
 
-inline korva_complex *as_korva(Signal &s) { return reinterpret_cast<korva_complex *>(s.data()); }
+inline korva_complex *as_korva(Signal &s)
+{
+    return reinterpret_cast<korva_complex *>(s.data());
+}
 
 Signal random_signal(long n, uint64_t seed);
 

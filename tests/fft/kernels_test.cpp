@@ -48,10 +48,8 @@ struct Kernel {
     }
     std::vector<long> admissible_m() const
     {
-        if (variant() == "u1")
-            return {1};
-        if (variant() == "u4")
-            return {4};
+        if (variant() == "u1") return {1};
+        if (variant() == "u4") return {4};
         // 64 with l = 4: radix-8 output streams 4 KiB apart, read a line at a time
         return {1, 2, 4, 8, 16, 32, 64};
     }
@@ -67,8 +65,12 @@ struct Kernel {
 #else
 #define KORVA_AVX512_LOOP(name) nullptr
 #endif
-#define KORVA_KERNEL_ROW(radix, name)                                                      \
-    Kernel{#name, radix, korva_##name, korva_generic::name, KORVA_AVX2_LOOP(name),         \
+#define KORVA_KERNEL_ROW(radix, name)                                                              \
+    Kernel{#name,                                                                                  \
+           radix,                                                                                  \
+           korva_##name,                                                                           \
+           korva_generic::name,                                                                    \
+           KORVA_AVX2_LOOP(name),                                                                  \
            KORVA_AVX512_LOOP(name)},
 const Kernel kKernels[] = {KORVA_PASS_LOOPS(KORVA_KERNEL_ROW)};
 
@@ -150,10 +152,8 @@ std::vector<std::pair<const char *, Loop>> builds_of(const Kernel &kernel)
 {
     std::vector<std::pair<const char *, Loop>> builds = {{"entry", nullptr},
                                                          {"generic", kernel.generic}};
-    if (kernel.avx2 != nullptr && have_avx2())
-        builds.push_back({"avx2", kernel.avx2});
-    if (kernel.avx512 != nullptr && have_avx512())
-        builds.push_back({"avx512", kernel.avx512});
+    if (kernel.avx2 != nullptr && have_avx2()) builds.push_back({"avx2", kernel.avx2});
+    if (kernel.avx512 != nullptr && have_avx512()) builds.push_back({"avx512", kernel.avx512});
     return builds;
 }
 
@@ -161,8 +161,7 @@ std::vector<std::pair<const char *, Loop>> builds_of(const Kernel &kernel)
 Complex *at_line_offset(Signal &a, std::uintptr_t offset)
 {
     Complex *p = a.data();
-    while (reinterpret_cast<std::uintptr_t>(p) % 64 != offset)
-        ++p;
+    while (reinterpret_cast<std::uintptr_t>(p) % 64 != offset) ++p;
     return p;
 }
 
@@ -215,10 +214,11 @@ TEST_P(EveryKernel, SameResultAtEveryLineOffset)
             const Complex *inputs[2] = {ai, i};
             for (int r = 0; r < 2; ++r) {
                 if (loop == nullptr)
-                    kernel.entry(reinterpret_cast<korva_complex *>(const_cast<Complex *>(inputs[r])),
-                                 reinterpret_cast<korva_complex *>(results[r]),
-                                 reinterpret_cast<korva_complex *>(table.data()),
-                                 static_cast<int32_t>(m), static_cast<int32_t>(l));
+                    kernel.entry(
+                        reinterpret_cast<korva_complex *>(const_cast<Complex *>(inputs[r])),
+                        reinterpret_cast<korva_complex *>(results[r]),
+                        reinterpret_cast<korva_complex *>(table.data()), static_cast<int32_t>(m),
+                        static_cast<int32_t>(l));
                 else
                     loop(pass_args(kernel.radix, inputs[r], results[r], table, m, l));
             }
@@ -268,14 +268,12 @@ INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(kKernels),
 TEST(Kernels, NormalRadix4U1ReadsOnlyTheFirstLEntries)
 {
     for (const Kernel &kernel : kKernels) {
-        if (kernel.radix != 4 || kernel.fma() || kernel.variant() != "u1")
-            continue;
+        if (kernel.radix != 4 || kernel.fma() || kernel.variant() != "u1") continue;
         SCOPED_TRACE(std::string(kernel.name));
         const long l = 16, n = 4 * l;
         std::vector<Complex> table = table_for(kernel, n);
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        for (long q = l; q < n; ++q)
-            table[q] = Complex(nan, nan);
+        for (long q = l; q < n; ++q) table[q] = Complex(nan, nan);
         const Signal src = random_signal(n, 1);
         Signal dst(n);
         run(kernel, nullptr, src, dst, table, 1, l);
@@ -286,8 +284,7 @@ TEST(Kernels, NormalRadix4U1ReadsOnlyTheFirstLEntries)
 TEST(Kernels, MultiplyAddGroupZeroIsTheUntwiddledDft)
 {
     for (const Kernel &kernel : kKernels) {
-        if (!kernel.fma() || kernel.variant() != "n")
-            continue;
+        if (!kernel.fma() || kernel.variant() != "n") continue;
         SCOPED_TRACE(std::string(kernel.name));
         const long m = 16, n = kernel.radix * m;
         std::vector<Complex> table = table_for(kernel, n);

@@ -51,8 +51,7 @@ protected:
         int kinds[1] = {arg->kind};
         module_impl *impl = velm_find_function_impl(name, 1, kinds);
         GetCapturedStdout();
-        if (impl == nullptr)
-            return c;
+        if (impl == nullptr) return c;
         module_arg argv[2] = {{arg, nullptr}, {nullptr, nullptr}};
         CaptureStdout();
         CaptureStderr();
@@ -68,8 +67,7 @@ protected:
     {
         velm_object *v = row ? velm_object_new_row_vector(VELM_PREC_DOUBLE_COMPLEX, x.size())
                              : velm_object_new_column_vector(VELM_PREC_DOUBLE_COMPLEX, x.size());
-        if (!x.empty())
-            std::memcpy(v->u.vector.data, x.data(), x.size() * sizeof(Complex));
+        if (!x.empty()) std::memcpy(v->u.vector.data, x.data(), x.size() * sizeof(Complex));
         return v;
     }
 
@@ -147,11 +145,9 @@ TEST_F(KorvaModule, BackwardAfterForwardScalesByTheLength)
         Call b = call("ifft", f.result);
         ASSERT_EQ(b.rc, 0);
         Signal scaled = x;
-        for (Complex &c : scaled)
-            c *= static_cast<double>(n);
+        for (Complex &c : scaled) c *= static_cast<double>(n);
         EXPECT_LT(relative_difference(values(b.result), scaled), 1e-13);
-        for (velm_object *o : {v, f.result, b.result})
-            release(o);
+        for (velm_object *o : {v, f.result, b.result}) release(o);
     }
 }
 
@@ -164,8 +160,7 @@ TEST_F(KorvaModule, PlansOncePerLength)
     EXPECT_EQ(second.out.rfind("fft1d(" + hex(x) + ")\n", 0), 0u);
     EXPECT_EQ(second.out.find("Planning"), std::string::npos) << second.out;
     EXPECT_EQ(values(first.result), values(second.result));
-    for (velm_object *o : {x, first.result, second.result})
-        release(o);
+    for (velm_object *o : {x, first.result, second.result}) release(o);
 }
 
 TEST_F(KorvaModule, RefusedLengthEmptiesTheCache)
@@ -182,8 +177,7 @@ TEST_F(KorvaModule, RefusedLengthEmptiesTheCache)
     Call zero = call("fft", empty);
     EXPECT_EQ(zero.rc, -1);
     EXPECT_NE(zero.out.find("n=0: not supported.\n"), std::string::npos);
-    for (velm_object *o : {six, eight, next.result, empty})
-        release(o);
+    for (velm_object *o : {six, eight, next.result, empty}) release(o);
 }
 
 TEST_F(KorvaModule, RefusesOtherPrecisionsAndKinds)
@@ -218,11 +212,9 @@ Signal columns_then_rows(const Signal &a, int rows, int cols, int sign)
     }
     for (int r = 0; r < rows; ++r) {
         Signal row(cols);
-        for (int c = 0; c < cols; ++c)
-            row[c] = result[r + c * rows];
+        for (int c = 0; c < cols; ++c) row[c] = result[r + c * rows];
         row = naive_dft(row, sign);
-        for (int c = 0; c < cols; ++c)
-            result[r + c * rows] = row[c];
+        for (int c = 0; c < cols; ++c) result[r + c * rows] = row[c];
     }
     return result;
 }
@@ -245,11 +237,9 @@ TEST_F(KorvaModule, DenseMatricesTransformAlongBothDimensions)
     EXPECT_EQ(b.out.rfind("fft(" + hex(f.result) + ")\n", 0), 0u) << b.out;
     EXPECT_EQ(b.out.find("GFLOPS"), std::string::npos);
     Signal back(dense_values(b.result), dense_values(b.result) + rows * cols), scaled = a;
-    for (Complex &c : scaled)
-        c *= static_cast<double>(rows * cols);
+    for (Complex &c : scaled) c *= static_cast<double>(rows * cols);
     EXPECT_LT(relative_difference(back, scaled), 1e-13);
-    for (velm_object *o : {m, f.result, b.result})
-        release(o);
+    for (velm_object *o : {m, f.result, b.result}) release(o);
 }
 
 TEST_F(KorvaModule, OneByOneMatrixIsUnchangedAndBadSizesFail)
@@ -262,8 +252,7 @@ TEST_F(KorvaModule, OneByOneMatrixIsUnchangedAndBadSizesFail)
     Call bad = call("fft", odd);
     EXPECT_EQ(bad.rc, -1);
     EXPECT_NE(bad.out.find("n=3: not supported.\n"), std::string::npos);
-    for (velm_object *o : {one, r.result, odd})
-        release(o);
+    for (velm_object *o : {one, r.result, odd}) release(o);
 }
 
 } // namespace

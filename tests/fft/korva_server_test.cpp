@@ -32,8 +32,7 @@ protected:
         c = std::make_unique<Connection>(server.port());
         const std::vector<std::string> formats = c->handshake();
         for (size_t id = 0; id < formats.size(); ++id)
-            if (formats[id] == "VELM:dense (column major)")
-                dense_id = static_cast<int>(id);
+            if (formats[id] == "VELM:dense (column major)") dense_id = static_cast<int>(id);
     }
 
     static std::string bytes_of(const Values &x)
@@ -73,20 +72,17 @@ protected:
     std::pair<int, Values> get_vector(const std::string &name)
     {
         Connection::Value v;
-        if (c->get(name, &v) != "200 OK\n")
-            return {0, {}};
+        if (c->get(name, &v) != "200 OK\n") return {0, {}};
         return {v.kind, values_of(v.bytes)};
     }
 
     // A dense matrix comes as rows, columns and the elements.
     Values get_matrix(const std::string &name, int rows, int cols)
     {
-        if (c->request("<" + name + "\n") != "200 OK\n")
-            return {};
+        if (c->request("<" + name + "\n") != "200 OK\n") return {};
         c->send_ack();
         int32_t header[8];
-        if (!c->recv_bytes(header, sizeof header) || header[0] != kMatrix)
-            return {};
+        if (!c->recv_bytes(header, sizeof header) || header[0] != kMatrix) return {};
         c->send_ack();
         int32_t dims[2];
         for (int32_t &d : dims) {
@@ -105,11 +101,9 @@ protected:
 
 double difference(const Values &a, const Values &b)
 {
-    if (a.size() != b.size())
-        return 1e300;
+    if (a.size() != b.size()) return 1e300;
     double worst = 0;
-    for (size_t k = 0; k < a.size(); ++k)
-        worst = std::max(worst, std::abs(a[k] - b[k]));
+    for (size_t k = 0; k < a.size(); ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
     return worst;
 }
 
@@ -146,8 +140,7 @@ TEST_F(KorvaServer, DenseMatrixAlongBothDimensions)
             EXPECT_LT(std::abs(b[r + 2 * col] - expected), 1e-15) << r << ", " << col;
         }
     Values scaled = a;
-    for (Complex &z : scaled)
-        z *= 8.0;
+    for (Complex &z : scaled) z *= 8.0;
     EXPECT_LT(difference(get_matrix("C", 2, 4), scaled), 1e-14);
     EXPECT_NE(server.out().find(" GFLOPS.\n"), std::string::npos);
 }

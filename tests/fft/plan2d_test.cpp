@@ -24,11 +24,9 @@ Signal columns_then_rows(const Signal &a, long nx, long ny, long ld, int sign)
     }
     for (long r = 0; r < nx; ++r) {
         Signal row(ny);
-        for (long c = 0; c < ny; ++c)
-            row[c] = result[r + c * ld];
+        for (long c = 0; c < ny; ++c) row[c] = result[r + c * ld];
         row = naive_dft(row, sign);
-        for (long c = 0; c < ny; ++c)
-            result[r + c * ld] = row[c];
+        for (long c = 0; c < ny; ++c) result[r + c * ld] = row[c];
     }
     return result;
 }
@@ -60,8 +58,8 @@ TEST_P(TwoDimensional, EqualsColumnsThenRows)
             SCOPED_TRACE("sign " + std::to_string(sign) + ", flags " + std::to_string(flags));
             const Signal a = random_signal(size, s.nx * 100 + s.ny);
             Signal in = a, out(size);
-            korva_plan *plan = korva_plan_dft_2d(s.nx, s.ny, s.ld, as_korva(in), as_korva(out),
-                                                 sign, flags);
+            korva_plan *plan =
+                korva_plan_dft_2d(s.nx, s.ny, s.ld, as_korva(in), as_korva(out), sign, flags);
             ASSERT_NE(plan, nullptr);
             EXPECT_NE(plan->executor, nullptr);
             in = a;
@@ -69,9 +67,9 @@ TEST_P(TwoDimensional, EqualsColumnsThenRows)
             if (flags & KORVA_PRESERVE_INPUT) {
                 EXPECT_EQ(in, a);
             }
-            EXPECT_LT(matrix_error(out, columns_then_rows(a, s.nx, s.ny, s.ld, sign), s.nx, s.ny,
-                                   s.ld),
-                      1e-13);
+            EXPECT_LT(
+                matrix_error(out, columns_then_rows(a, s.nx, s.ny, s.ld, sign), s.nx, s.ny, s.ld),
+                1e-13);
             korva_destroy_plan(plan);
         }
 }
@@ -81,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TwoDimensional,
                                          Shape{8, 4, 11}, Shape{1, 8, 1}, Shape{8, 1, 8},
                                          Shape{1, 1, 1}, Shape{2, 32, 2}, Shape{64, 32, 64},
                                          Shape{64, 64, 64}, Shape{16, 2, 20}, Shape{32, 128, 32},
-                                         Shape{4, 512, 4}, Shape{512, 8, 512},
-                                         Shape{1024, 4, 1024}, Shape{64, 64, 72}),
+                                         Shape{4, 512, 4}, Shape{512, 8, 512}, Shape{1024, 4, 1024},
+                                         Shape{64, 64, 72}),
                          [](const testing::TestParamInfo<Shape> &info) {
                              return std::to_string(info.param.nx) + "x" +
                                     std::to_string(info.param.ny) + "_ld" +
@@ -112,20 +110,17 @@ TEST(TwoDimensionalPlan, LiveMatricesOfOneSizeAndDifferentShapes)
                                s.ny, s.ld),
                   1e-13);
     }
-    for (korva_plan *plan : plans)
-        korva_destroy_plan(plan);
+    for (korva_plan *plan : plans) korva_destroy_plan(plan);
 }
 
 TEST(TwoDimensionalPlan, CopyInAndOutMoveOneStridedRow)
 {
     Signal matrix = random_signal(12, 3), row(4);
     korva_copyin(as_korva(row), as_korva(matrix) + 1, 3, 4);
-    for (long c = 0; c < 4; ++c)
-        EXPECT_EQ(row[c], matrix[1 + 3 * c]);
+    for (long c = 0; c < 4; ++c) EXPECT_EQ(row[c], matrix[1 + 3 * c]);
     Signal target(12);
     korva_copyout(as_korva(target) + 1, as_korva(row), 3, 4);
-    for (long i = 0; i < 12; ++i)
-        EXPECT_EQ(target[i], i % 3 == 1 ? matrix[i] : Complex(0));
+    for (long i = 0; i < 12; ++i) EXPECT_EQ(target[i], i % 3 == 1 ? matrix[i] : Complex(0));
 }
 
 TEST(TwoDimensionalPlan, SquarePlansHoldOneSubPlan)
@@ -157,8 +152,8 @@ TEST(TwoDimensionalPlan, VerboseTraceTimesTheFourExecutors)
         korva_plan_dft_2d(4, 8, 4, as_korva(in), as_korva(out), -1, KORVA_VERBOSE | KORVA_ESTIMATE);
     const std::string trace = GetCapturedStdout();
     size_t at = 0;
-    for (const char *label : {"Block-Block : ", "Block-Cyclic : ", "Cyclic-Block : ",
-                              "Cyclic-Cyclic : "}) {
+    for (const char *label :
+         {"Block-Block : ", "Block-Cyclic : ", "Cyclic-Block : ", "Cyclic-Cyclic : "}) {
         at = trace.find(label, at);
         EXPECT_NE(at, std::string::npos) << label << " in\n" << trace;
     }

@@ -22,8 +22,7 @@ std::string radices(const korva_plan_1d &plan)
 {
     std::string s;
     for (int i = 0; i < plan.npass; ++i) {
-        if (i > 0)
-            s += '-';
+        if (i > 0) s += '-';
         s += std::to_string(plan.pass[i].radix);
     }
     return s;
@@ -85,7 +84,7 @@ TEST(Planner, KernelSlotsFollowM)
     // n = 4096, map 0: six radix-4 passes with m = 1024, 256, 64, 16, 4, 1.
     Signal in(4096), out(4096);
     korva_plan *plan = korva_plan_dft_1d(4096, as_korva(in), as_korva(out), 1, KORVA_ESTIMATE);
-    const korva_kernel expected[] = {korva_r4_fma_o_b, korva_r4_fma_o_b, korva_r4_fma_o_b,
+    const korva_kernel expected[] = {korva_r4_fma_o_b, korva_r4_fma_o_b,  korva_r4_fma_o_b,
                                      korva_r4_fma_n_b, korva_r4_fma_u4_b, korva_r4_fma_u1_b};
     ASSERT_EQ(plan->plan_x->npass, 6);
     for (int i = 0; i < 6; ++i)

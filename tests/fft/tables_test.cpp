@@ -63,8 +63,8 @@ TEST(Tables, PlansOfOneLengthShareATableThatOutlivesTheFirst)
     Signal x = random_signal(n, 4), in = x, out(n);
     korva_plan *first = korva_plan_dft_1d(n, as_korva(in), as_korva(out), -1, KORVA_ESTIMATE);
     CaptureStdout();
-    korva_plan *second = korva_plan_dft_1d(n, as_korva(in), as_korva(out), -1,
-                                           KORVA_ESTIMATE | KORVA_VERBOSE);
+    korva_plan *second =
+        korva_plan_dft_1d(n, as_korva(in), as_korva(out), -1, KORVA_ESTIMATE | KORVA_VERBOSE);
     EXPECT_NE(GetCapturedStdout().find("Using shared table.\n"), std::string::npos);
     korva_plan *backward = korva_plan_dft_1d(n, as_korva(in), as_korva(out), 1, KORVA_ESTIMATE);
     EXPECT_EQ(first->plan_x->table, second->plan_x->table);
@@ -96,8 +96,8 @@ TEST(Tables, MatrixPlansLeaveTheFirstVectorPlanOfALengthItsOwnTable)
                                            KORVA_ESTIMATE | KORVA_PRESERVE_INPUT);
     ASSERT_NE(matrix, nullptr);
     CaptureStdout();
-    korva_plan *vector = korva_plan_dft_1d(64, as_korva(in), as_korva(out), -1,
-                                           KORVA_ESTIMATE | KORVA_VERBOSE);
+    korva_plan *vector =
+        korva_plan_dft_1d(64, as_korva(in), as_korva(out), -1, KORVA_ESTIMATE | KORVA_VERBOSE);
     EXPECT_EQ(GetCapturedStdout().find("Using shared table."), std::string::npos);
     korva_destroy_plan(vector);
     korva_destroy_plan(matrix);

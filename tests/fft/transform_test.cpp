@@ -83,8 +83,7 @@ TEST(Transform, BackwardAfterForwardGivesNTimesTheInput)
         korva_execute_dft(forward.p, as_korva(in), as_korva(mid));
         korva_execute_dft(backward.p, as_korva(mid), as_korva(back));
         Signal scaled = x;
-        for (Complex &c : scaled)
-            c *= static_cast<double>(n);
+        for (Complex &c : scaled) c *= static_cast<double>(n);
         EXPECT_LT(relative_difference(back, scaled), kTolerance);
     }
 }
@@ -136,7 +135,7 @@ struct InputCase {
 TEST(Transform, InputIsPreservedOrOverwrittenAsPlanned)
 {
     const InputCase cases[] = {
-        {64, KORVA_PRESERVE_INPUT, true}, // three passes
+        {64, KORVA_PRESERVE_INPUT, true},  // three passes
         {256, KORVA_PRESERVE_INPUT, true}, // four passes
         {4, 0, true},                      // one pass
         {8, 0, true},
@@ -147,8 +146,8 @@ TEST(Transform, InputIsPreservedOrOverwrittenAsPlanned)
     for (const InputCase &c : cases) {
         SCOPED_TRACE("n = " + std::to_string(c.n) + ", flags " + std::to_string(c.flags));
         Signal x = random_signal(c.n, 3), in = x, out(c.n);
-        Plan plan(korva_plan_dft_1d(c.n, as_korva(in), as_korva(out), -1,
-                                    c.flags | KORVA_ESTIMATE));
+        Plan plan(
+            korva_plan_dft_1d(c.n, as_korva(in), as_korva(out), -1, c.flags | KORVA_ESTIMATE));
         korva_execute_dft(plan.p, as_korva(in), as_korva(out));
         EXPECT_EQ(in == x, c.preserved);
         EXPECT_LT(dft_error(x, out, -1), kTolerance);

@@ -21,8 +21,7 @@ std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -31,8 +30,7 @@ int iterations_of(const std::string &out, const std::string &method)
 {
     const std::string prefix = method + ": #iters = ";
     for (const std::string &line : lines_of(out))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoi(line.substr(prefix.size()));
+        if (line.rfind(prefix, 0) == 0) return std::stoi(line.substr(prefix.size()));
     ADD_FAILURE() << "no iteration line in:\n" << out;
     return -1;
 }
@@ -42,8 +40,7 @@ double final_residual(const std::string &out)
 {
     double res = -1;
     for (const std::string &line : lines_of(out))
-        if (line.rfind("iter: ", 0) == 0)
-            res = std::stod(line.substr(line.find("res: ") + 5));
+        if (line.rfind("iter: ", 0) == 0) res = std::stod(line.substr(line.find("res: ") + 5));
     return res;
 }
 
@@ -51,30 +48,29 @@ TEST(HiprecMatvec, PrintsEachStepWithTheExpectedAndComputedValues)
 {
     const ProgramResult r = run_program(HIPREC_MATVEC, {});
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.out,
-              "> x = {1, 2, 3, 4}\n"
-              "x[0] = 1.000000e+00\nx[1] = 2.000000e+00\nx[2] = 3.000000e+00\n"
-              "x[3] = 4.000000e+00\n"
-              "> y = -x\nexpect: {-1, -2, -3, -4}\n"
-              "y[0] = -1.000000e+00\ny[1] = -2.000000e+00\ny[2] = -3.000000e+00\n"
-              "y[3] = -4.000000e+00\n"
-              "> y = x - 2 * y\nexpect: {3, 6, 9, 12}\n"
-              "y[0] = 3.000000e+00\ny[1] = 6.000000e+00\ny[2] = 9.000000e+00\n"
-              "y[3] = 1.200000e+01\n"
-              "> dot = x' * y\nexpect: 90\n9.000000e+01\n"
-              "> A = | 11          |\n"
-              "      | 21 22       |\n"
-              "      |    32 33    |\n"
-              "      | 41    43 44 |\n"
-              "A[0,0] = 1.100000e+01\nA[1,0] = 2.100000e+01\nA[1,1] = 2.200000e+01\n"
-              "A[2,1] = 3.200000e+01\nA[2,2] = 3.300000e+01\nA[3,0] = 4.100000e+01\n"
-              "A[3,2] = 4.300000e+01\nA[3,3] = 4.400000e+01\n"
-              "> y = A * x\nexpect: {11, 65, 163, 346}\n"
-              "y[0] = 1.100000e+01\ny[1] = 6.500000e+01\ny[2] = 1.630000e+02\n"
-              "y[3] = 3.460000e+02\n"
-              "> y = A' * x\nexpect: {217, 140, 271, 176}\n"
-              "y[0] = 2.170000e+02\ny[1] = 1.400000e+02\ny[2] = 2.710000e+02\n"
-              "y[3] = 1.760000e+02\n");
+    EXPECT_EQ(r.out, "> x = {1, 2, 3, 4}\n"
+                     "x[0] = 1.000000e+00\nx[1] = 2.000000e+00\nx[2] = 3.000000e+00\n"
+                     "x[3] = 4.000000e+00\n"
+                     "> y = -x\nexpect: {-1, -2, -3, -4}\n"
+                     "y[0] = -1.000000e+00\ny[1] = -2.000000e+00\ny[2] = -3.000000e+00\n"
+                     "y[3] = -4.000000e+00\n"
+                     "> y = x - 2 * y\nexpect: {3, 6, 9, 12}\n"
+                     "y[0] = 3.000000e+00\ny[1] = 6.000000e+00\ny[2] = 9.000000e+00\n"
+                     "y[3] = 1.200000e+01\n"
+                     "> dot = x' * y\nexpect: 90\n9.000000e+01\n"
+                     "> A = | 11          |\n"
+                     "      | 21 22       |\n"
+                     "      |    32 33    |\n"
+                     "      | 41    43 44 |\n"
+                     "A[0,0] = 1.100000e+01\nA[1,0] = 2.100000e+01\nA[1,1] = 2.200000e+01\n"
+                     "A[2,1] = 3.200000e+01\nA[2,2] = 3.300000e+01\nA[3,0] = 4.100000e+01\n"
+                     "A[3,2] = 4.300000e+01\nA[3,3] = 4.400000e+01\n"
+                     "> y = A * x\nexpect: {11, 65, 163, 346}\n"
+                     "y[0] = 1.100000e+01\ny[1] = 6.500000e+01\ny[2] = 1.630000e+02\n"
+                     "y[3] = 3.460000e+02\n"
+                     "> y = A' * x\nexpect: {217, 140, 271, 176}\n"
+                     "y[0] = 2.170000e+02\ny[1] = 1.400000e+02\ny[2] = 2.710000e+02\n"
+                     "y[3] = 1.760000e+02\n");
 }
 
 struct ConvergingCase {
@@ -114,8 +110,7 @@ TEST_P(HiprecSolveConverges, WithinTheLimitAndMoreBitsGiveSmallerResiduals)
 // converge on it (its convergence is checked on the kit itself).
 INSTANTIATE_TEST_SUITE_P(Methods, HiprecSolveConverges,
                          testing::Values(ConvergingCase{"BiCG", "6"}, ConvergingCase{"BiCG", "12"},
-                                         ConvergingCase{"CGNR", "6"},
-                                         ConvergingCase{"CGNR", "12"}),
+                                         ConvergingCase{"CGNR", "6"}, ConvergingCase{"CGNR", "12"}),
                          [](const auto &info) {
                              return std::string(info.param.method) + info.param.dimension;
                          });
@@ -216,11 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionErrorCase{"DimensionTwo", {"2"}, "dimension must be >= 3\n"},
         OptionErrorCase{"DimensionNegative", {"-p", "64", "--", "-7"}, "dimension must be >= 3\n"},
         OptionErrorCase{"DimensionNotANumber", {"ten"}, "dimension must be >= 3\n"},
-        OptionErrorCase{"DimensionOverflowsTheEntryCount", {"715827884"},
-                        "dimension must be <= 715827883\n"},
-        OptionErrorCase{"DimensionHuge", {"99999999999999999999"},
-                        "dimension must be <= 715827883\n"},
-        OptionErrorCase{"DimensionBeyondMemory", {"-p", "16777216", "715827883"},
+        OptionErrorCase{
+            "DimensionOverflowsTheEntryCount", {"715827884"}, "dimension must be <= 715827883\n"},
+        OptionErrorCase{
+            "DimensionHuge", {"99999999999999999999"}, "dimension must be <= 715827883\n"},
+        OptionErrorCase{"DimensionBeyondMemory",
+                        {"-p", "16777216", "715827883"},
                         "dimension 715827883 needs more memory than this machine has at "
                         "16777216 bits\n"},
         OptionErrorCase{"PrecisionZero", {"-p", "0", "5"}, kPrecisionRange},

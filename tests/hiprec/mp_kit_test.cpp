@@ -16,16 +16,14 @@ namespace {
 MpVectorPtr vector_of(const std::vector<double> &values)
 {
     MpVectorPtr v(mp_vector_new(static_cast<int>(values.size())));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        mpf_set_d(v->data[i], values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) mpf_set_d(v->data[i], values[i]);
     return v;
 }
 
 std::vector<double> values_of(const mp_vector *v)
 {
     std::vector<double> values;
-    for (int i = 0; i < v->n; ++i)
-        values.push_back(mpf_get_d(v->data[i]));
+    for (int i = 0; i < v->n; ++i) values.push_back(mpf_get_d(v->data[i]));
     return values;
 }
 
@@ -55,8 +53,14 @@ MpCrsPtr matrix_of(int order, const std::vector<Entry> &entries)
 // 11; 21 22; 32 33; 41 43 44
 MpCrsPtr lower_test_matrix()
 {
-    return matrix_of(4, {{0, 0, 11}, {1, 0, 21}, {1, 1, 22}, {2, 1, 32}, {2, 2, 33},
-                         {3, 0, 41}, {3, 2, 43}, {3, 3, 44}});
+    return matrix_of(4, {{0, 0, 11},
+                         {1, 0, 21},
+                         {1, 1, 22},
+                         {2, 1, 32},
+                         {2, 2, 33},
+                         {3, 0, 41},
+                         {3, 2, 43},
+                         {3, 3, 44}});
 }
 
 // The symmetric positive definite tridiagonal matrix (-1, 2, -1).
@@ -64,11 +68,9 @@ MpCrsPtr laplacian(int n)
 {
     std::vector<Entry> entries;
     for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            entries.push_back({i, i - 1, -1});
+        if (i > 0) entries.push_back({i, i - 1, -1});
         entries.push_back({i, i, 2});
-        if (i < n - 1)
-            entries.push_back({i, i + 1, -1});
+        if (i < n - 1) entries.push_back({i, i + 1, -1});
     }
     return matrix_of(n, entries);
 }
@@ -152,8 +154,7 @@ TEST(MpCrs, ProductsRefuseMismatchedShapes)
 {
     MpCrsPtr A = lower_test_matrix();
     MpCrsPtr wide(mp_crs_new(4, 5, 0));
-    for (int i = 0; i <= 4; ++i)
-        wide->ptr[i] = 0;
+    for (int i = 0; i <= 4; ++i) wide->ptr[i] = 0;
     MpVectorPtr four = vector_of({1, 2, 3, 4});
     MpVectorPtr other = vector_of({0, 0, 0, 0});
     MpVectorPtr three = vector_of({1, 2, 3});
@@ -213,8 +214,7 @@ TEST_P(MpSolver, ConvergesToTheSolutionOfASymmetricSystem)
     const int iterations = solve(A.get(), b.get(), x.get(), 4 * n);
     EXPECT_GE(iterations, 1);
     EXPECT_LE(iterations, 2 * n);
-    for (double value : values_of(x.get()))
-        EXPECT_NEAR(value, 1.0, 1e-10);
+    for (double value : values_of(x.get())) EXPECT_NEAR(value, 1.0, 1e-10);
 }
 
 // On a small system the solvers end with a residual at the rounding level of
@@ -333,8 +333,7 @@ TEST_P(MpSolver, RefusesMismatchedOperandsAndAnUnrepresentableLimit)
 {
     MpCrsPtr A = laplacian(3);
     MpCrsPtr wide(mp_crs_new(3, 4, 0));
-    for (int i = 0; i <= 3; ++i)
-        wide->ptr[i] = 0;
+    for (int i = 0; i <= 3; ++i) wide->ptr[i] = 0;
     MpVectorPtr three = vector_of({1, 1, 1});
     MpVectorPtr four = vector_of({1, 1, 1, 1});
     MpVectorPtr x(mp_vector_new(3));
@@ -377,18 +376,17 @@ TEST_P(MpSolverBreakdown, FailsWithAMessage)
 const std::vector<Entry> kSwap = {{0, 1, 1}, {1, 0, 1}};
 const std::vector<Entry> kIdentity = {{0, 0, 1}, {1, 1, 1}};
 
-INSTANTIATE_TEST_SUITE_P(
-    ZeroDivisors, MpSolverBreakdown,
-    testing::Values(
-        // p' A p = 0 on an indefinite matrix
-        BreakdownCase{"CGCurvature", mp_cg, kSwap, {1, 0}, 1e-12},
-        BreakdownCase{"BiCGCurvature", mp_bicg, kSwap, {1, 0}, 1e-12},
-        // b orthogonal to the range of A: A^T b = 0, so p and A p vanish
-        BreakdownCase{"CGNRSingular", mp_cgnr, {{0, 0, 1}}, {0, 1}, 1e-12},
-        // a negative eps never stops; once r is zero, p and A p vanish
-        BreakdownCase{"CGExactSolution", mp_cg, kIdentity, {1, 0}, -1},
-        BreakdownCase{"CGNRExactSolution", mp_cgnr, kIdentity, {1, 0}, -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ZeroDivisors, MpSolverBreakdown,
+                         testing::Values(
+                             // p' A p = 0 on an indefinite matrix
+                             BreakdownCase{"CGCurvature", mp_cg, kSwap, {1, 0}, 1e-12},
+                             BreakdownCase{"BiCGCurvature", mp_bicg, kSwap, {1, 0}, 1e-12},
+                             // b orthogonal to the range of A: A^T b = 0, so p and A p vanish
+                             BreakdownCase{"CGNRSingular", mp_cgnr, {{0, 0, 1}}, {0, 1}, 1e-12},
+                             // a negative eps never stops; once r is zero, p and A p vanish
+                             BreakdownCase{"CGExactSolution", mp_cg, kIdentity, {1, 0}, -1},
+                             BreakdownCase{"CGNRExactSolution", mp_cgnr, kIdentity, {1, 0}, -1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MpBicg, ExactlyZeroRhoStopsAtThatIteration)
 {

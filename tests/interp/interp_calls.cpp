@@ -19,14 +19,14 @@ struct wrapped_storage {
 
 size_t matrix_bytes(const velm_object *m)
 {
-    return size_t(m->u.matrix.rows) * size_t(m->u.matrix.cols) * size_t(velm_element_size(m->precision));
+    return size_t(m->u.matrix.rows) * size_t(m->u.matrix.cols) *
+           size_t(velm_element_size(m->precision));
 }
 
 int wrapped_free(velm_object *m)
 {
     auto *s = static_cast<wrapped_storage *>(m->u.matrix.storage);
-    if (s)
-        free(s->values);
+    if (s) free(s->values);
     free(s);
     m->u.matrix.storage = nullptr;
     return 0;
@@ -43,8 +43,7 @@ int attach_copy(velm_object *m, const void *values, bool copy)
         free(data);
         return -1;
     }
-    if (copy && bytes)
-        memcpy(data, values, bytes);
+    if (copy && bytes) memcpy(data, values, bytes);
     s->values = data;
     m->u.matrix.storage = s;
     return 0;
@@ -52,8 +51,8 @@ int attach_copy(velm_object *m, const void *values, bool copy)
 
 int wrapped_dup(velm_object *source, velm_object *destination, int copy)
 {
-    return attach_copy(destination, static_cast<wrapped_storage *>(source->u.matrix.storage)->values,
-                       copy != 0);
+    return attach_copy(destination,
+                       static_cast<wrapped_storage *>(source->u.matrix.storage)->values, copy != 0);
 }
 
 int wrapped_to_dense(velm_object *source, velm_object *destination)
@@ -75,7 +74,8 @@ int wrapped_to_dense(velm_object *source, velm_object *destination)
 // Every element stored, row by row.
 int wrapped_to_crs(velm_object *source, velm_object *destination)
 {
-    printf("interp_calls: to_crs(0x%lx, 0x%lx)\n", (unsigned long)source, (unsigned long)destination);
+    printf("interp_calls: to_crs(0x%lx, 0x%lx)\n", (unsigned long)source,
+           (unsigned long)destination);
     const int32_t rows = source->u.matrix.rows, cols = source->u.matrix.cols, nnz = rows * cols;
     const size_t size = size_t(velm_element_size(source->precision));
     auto *r = static_cast<crs_record *>(malloc(sizeof(crs_record)));
@@ -89,13 +89,14 @@ int wrapped_to_crs(velm_object *source, velm_object *destination)
         free(col_idx);
         return -1;
     }
-    const char *in = static_cast<const char *>(static_cast<wrapped_storage *>(source->u.matrix.storage)->values);
-    for (int32_t i = 0; i <= rows; ++i)
-        row_ptr[i] = i * cols;
+    const char *in =
+        static_cast<const char *>(static_cast<wrapped_storage *>(source->u.matrix.storage)->values);
+    for (int32_t i = 0; i <= rows; ++i) row_ptr[i] = i * cols;
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t j = 0; j < cols; ++j) {
             col_idx[i * cols + j] = j;
-            memcpy(static_cast<char *>(values) + size_t(i * cols + j) * size, in + size_t(i + rows * j) * size, size);
+            memcpy(static_cast<char *>(values) + size_t(i * cols + j) * size,
+                   in + size_t(i + rows * j) * size, size);
         }
     *r = {nnz, values, row_ptr, col_idx};
     destination->u.matrix.storage = r;
@@ -113,12 +114,10 @@ VELM_EXPORT int calls_wrap(int, module_arg *argv)
 {
     const velm_object *a = argv[0].object;
     const int dense = velm_find_format_id(VELM_DENSE_FORMAT_NAME);
-    if (a->kind != VELM_KIND_MATRIX || a->format_id != dense || wrapped_format_id < 0)
-        return -1;
-    velm_object *m = velm_object_new_matrix(a->precision, wrapped_format_id, a->u.matrix.rows,
-                                            a->u.matrix.cols);
-    if (!m)
-        return -1;
+    if (a->kind != VELM_KIND_MATRIX || a->format_id != dense || wrapped_format_id < 0) return -1;
+    velm_object *m =
+        velm_object_new_matrix(a->precision, wrapped_format_id, a->u.matrix.rows, a->u.matrix.cols);
+    if (!m) return -1;
     if (attach_copy(m, static_cast<const dense_storage *>(a->u.matrix.storage)->values, true) < 0) {
         free(m);
         return -1;
@@ -131,8 +130,7 @@ VELM_EXPORT int calls_wrap(int, module_arg *argv)
 VELM_EXPORT int calls_twice(int, module_arg *argv)
 {
     const velm_object *a = argv[0].object;
-    if (a->precision != VELM_PREC_DOUBLE)
-        return -1;
+    if (a->precision != VELM_PREC_DOUBLE) return -1;
     argv[1].object = velm_object_new_double(2 * a->u.scalar.d);
     return argv[1].object ? 0 : -1;
 }
@@ -150,8 +148,7 @@ VELM_EXPORT int calls_kind_of(int, module_arg *argv)
 VELM_EXPORT int calls_extremes(int, module_arg *argv)
 {
     const velm_object *v = argv[0].object;
-    if (v->precision != VELM_PREC_DOUBLE || v->u.vector.length < 1)
-        return -1;
+    if (v->precision != VELM_PREC_DOUBLE || v->u.vector.length < 1) return -1;
     const auto *x = static_cast<const double *>(v->u.vector.data);
     double lo = x[0], hi = x[0];
     for (int32_t k = 1; k < v->u.vector.length; ++k) {
@@ -168,11 +165,9 @@ VELM_EXPORT int calls_scale(int, module_arg *argv)
 {
     velm_object *v = argv[0].object;
     const velm_object *s = argv[1].object;
-    if (v->precision != VELM_PREC_DOUBLE || s->precision != VELM_PREC_DOUBLE)
-        return -1;
+    if (v->precision != VELM_PREC_DOUBLE || s->precision != VELM_PREC_DOUBLE) return -1;
     auto *x = static_cast<double *>(v->u.vector.data);
-    for (int32_t k = 0; k < v->u.vector.length; ++k)
-        x[k] *= s->u.scalar.d;
+    for (int32_t k = 0; k < v->u.vector.length; ++k) x[k] *= s->u.scalar.d;
     return 0;
 }
 

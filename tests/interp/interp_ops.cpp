@@ -14,9 +14,9 @@ struct number {
 
 void *element(velm_object *o, int32_t k)
 {
-    if (o->kind == VELM_KIND_SCALAR)
-        return &o->u.scalar;
-    return static_cast<char *>(o->u.vector.data) + size_t(k) * size_t(velm_element_size(o->precision));
+    if (o->kind == VELM_KIND_SCALAR) return &o->u.scalar;
+    return static_cast<char *>(o->u.vector.data) +
+           size_t(k) * size_t(velm_element_size(o->precision));
 }
 
 number get(velm_object *o, int32_t k)
@@ -25,7 +25,8 @@ number get(velm_object *o, int32_t k)
     switch (o->precision) {
     case VELM_PREC_FLOAT: return {*static_cast<const float *>(p), 0};
     case VELM_PREC_DOUBLE: return {*static_cast<const double *>(p), 0};
-    case VELM_PREC_COMPLEX: return {static_cast<const float *>(p)[0], static_cast<const float *>(p)[1]};
+    case VELM_PREC_COMPLEX:
+        return {static_cast<const float *>(p)[0], static_cast<const float *>(p)[1]};
     case VELM_PREC_DOUBLE_COMPLEX:
         return {static_cast<const double *>(p)[0], static_cast<const double *>(p)[1]};
     case VELM_PREC_INT: return {(long double)*static_cast<const int32_t *>(p), 0};
@@ -59,13 +60,21 @@ int32_t count(const velm_object *o)
 
 template <class F> void apply(velm_object *out, velm_object *a, velm_object *b, F f)
 {
-    for (int32_t k = 0; k < count(out); ++k)
-        set(out, k, f(get(a, k), get(b, k)));
+    for (int32_t k = 0; k < count(out); ++k) set(out, k, f(get(a, k), get(b, k)));
 }
 
-number add(number x, number y) { return {x.re + y.re, x.im + y.im}; }
-number sub(number x, number y) { return {x.re - y.re, x.im - y.im}; }
-number mul(number x, number y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+number add(number x, number y)
+{
+    return {x.re + y.re, x.im + y.im};
+}
+number sub(number x, number y)
+{
+    return {x.re - y.re, x.im - y.im};
+}
+number mul(number x, number y)
+{
+    return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
+}
 
 } // namespace
 
@@ -74,8 +83,7 @@ extern "C" {
 VELM_EXPORT int ops_add(int, module_arg *argv)
 {
     velm_object *r = velm_object_duplicate(argv[0].object, 0);
-    if (!r)
-        return -1;
+    if (!r) return -1;
     apply(r, argv[0].object, argv[1].object, add);
     argv[2].object = r;
     return 0;
@@ -101,8 +109,7 @@ VELM_EXPORT int ops_fail(int, module_arg *)
 VELM_EXPORT int ops_negate(int, module_arg *argv)
 {
     velm_object *r = velm_object_duplicate(argv[0].object, 1);
-    if (!r)
-        return -1;
+    if (!r) return -1;
     for (int32_t k = 0; k < count(r); ++k) {
         number v = get(r, k);
         set(r, k, {-v.re, -v.im});
@@ -124,8 +131,7 @@ VELM_EXPORT int ops_conjugate_in_place(int, module_arg *argv)
 VELM_EXPORT int ops_transpose(int, module_arg *argv)
 {
     velm_object *r = velm_object_duplicate(argv[0].object, 1);
-    if (!r)
-        return -1;
+    if (!r) return -1;
     if (r->kind == VELM_KIND_ROW_VECTOR)
         r->kind = VELM_KIND_COLUMN_VECTOR;
     else if (r->kind == VELM_KIND_COLUMN_VECTOR)

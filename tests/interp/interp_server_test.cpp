@@ -34,11 +34,9 @@ struct Variable {
 std::ostream &operator<<(std::ostream &os, const Variable &v)
 {
     os << "kind " << v.kind << " precision " << v.precision << " dims {";
-    for (int32_t d : v.dims)
-        os << d << " ";
+    for (int32_t d : v.dims) os << d << " ";
     os << "} values {";
-    for (double x : v.values)
-        os << x << " ";
+    for (double x : v.values) os << x << " ";
     return os << "}";
 }
 
@@ -55,9 +53,15 @@ std::vector<double> decode(int precision, const std::string &bytes)
     while (p < bytes.data() + bytes.size()) {
         switch (precision) {
         case F: take(float{}); break;
-        case C: take(float{}); take(float{}); break;
+        case C:
+            take(float{});
+            take(float{});
+            break;
         case D: take(double{}); break;
-        case Z: take(double{}); take(double{}); break;
+        case Z:
+            take(double{});
+            take(double{});
+            break;
         case I: take(int32_t{}); break;
         case L: take(int64_t{}); break;
         default: return out;
@@ -83,12 +87,10 @@ protected:
     Variable get(const std::string &name)
     {
         Variable v;
-        if (c->request("<" + name + "\n") != "200 OK\n")
-            return v;
+        if (c->request("<" + name + "\n") != "200 OK\n") return v;
         c->send_ack();
         int32_t header[8];
-        if (!c->recv_bytes(header, sizeof header))
-            return v;
+        if (!c->recv_bytes(header, sizeof header)) return v;
         v.kind = header[0];
         v.precision = header[1];
         int64_t count = 1;
@@ -153,8 +155,12 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"v = {1.0, 2.0}; x = {v; -v}", "x", {MATRIX, D, {2, 2}, {1, 2, -1, -2}}},
         {"v = {1.0, 2.0}; x = {v'; 3.0; 4.0}", "x", {ROW, D, {4}, {1, 2, 3, 4}}},
         {"x = {1 ;; 2}", "x", {CUBIC, I, {2, 1, 1}, {1, 2}}},
-        {"v = {1, 2, 3}; w = {4, 5, 6}; x = {v ;; w}", "x", {CUBIC, I, {2, 1, 3}, {1, 2, 3, 4, 5, 6}}},
-        {"m = {1, 2; 3, 4}; x = {m ;; 2 * m}", "x", {CUBIC, I, {2, 2, 2}, {1, 2, 3, 4, 2, 4, 6, 8}}},
+        {"v = {1, 2, 3}; w = {4, 5, 6}; x = {v ;; w}",
+         "x",
+         {CUBIC, I, {2, 1, 3}, {1, 2, 3, 4, 5, 6}}},
+        {"m = {1, 2; 3, 4}; x = {m ;; 2 * m}",
+         "x",
+         {CUBIC, I, {2, 2, 2}, {1, 2, 3, 4, 2, 4, 6, 8}}},
         {"k = {1 ;; 2}; x = {k ;; 3}", "x", {CUBIC, I, {3, 1, 1}, {1, 2, 3}}},
         {"x = {1:3 ;; {4, 5, 6}}", "x", {CUBIC, I, {2, 1, 3}, {1, 2, 3, 4, 5, 6}}},
         {"x = {{1; 2} ;; {3; 4}}", "x", {CUBIC, I, {2, 2, 1}, {1, 2, 3, 4}}},
@@ -163,7 +169,9 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"x = {5:3 ;; 5:3}", "x", {CUBIC, I, {2, 1, 0}, {}}},
         {"x = {5:3, 7, 8}", "x", {COLUMN, I, {2}, {7, 8}}},
         {"z = 1 + 2 * i; x = {-z~, z~, -z}", "x", {COLUMN, C, {3}, {-1, 2, 1, -2, -1, -2}}},
-        {"z = {1 + 2 * i, 3 * i}; x = {-z~; z}", "x", {MATRIX, C, {2, 2}, {-1, 2, 0, 3, 1, 2, 0, 3}}},
+        {"z = {1 + 2 * i, 3 * i}; x = {-z~; z}",
+         "x",
+         {MATRIX, C, {2, 2}, {-1, 2, 0, 3, 1, 2, 0, 3}}},
         // subscripts: plain, composed, transposed, open and cubic
         {"v = {10, 20, 30, 40, 50}; x = v[2:5][2:3]", "x", {COLUMN, I, {2}, {30, 40}}},
         {"v = {10, 20, 30, 40, 50}; x = v[{5, 1, 1}]", "x", {COLUMN, I, {3}, {50, 10, 10}}},
@@ -171,9 +179,13 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"v = {10, 20, 30}; x = v'[2:3]", "x", {ROW, I, {2}, {20, 30}}},
         {"a = {1, 2; 3, 4}; x = (a')[1, 2]", "x", {SCALAR, I, {}, {2}}},
         {"a = {1, 2; 3, 4}; x = a'[:, 1]", "x", {COLUMN, I, {2}, {1, 3}}},
-        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[2, 1:2, 2]", "x", {CUBIC, I, {1, 2, 1}, {7, 8}}},
+        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[2, 1:2, 2]",
+         "x",
+         {CUBIC, I, {1, 2, 1}, {7, 8}}},
         {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[2, 2, 1]", "x", {SCALAR, I, {}, {6}}},
-        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[:, 1, 1:2][2, 1, 2]", "x", {SCALAR, I, {}, {7}}},
+        {"k = {{1, 2; 3, 4} ;; {5, 6; 7, 8}}; x = k[:, 1, 1:2][2, 1, 2]",
+         "x",
+         {SCALAR, I, {}, {7}}},
         // element stores and compound assignment
         {"x = {1.0, 2.0, 3.0}; x[2] = 5.0", "x", {COLUMN, D, {3}, {1, 5, 3}}},
         {"x = {1.0, 2.0, 3.0}; x[1:3] = {4.0, 5.0, 6.0}", "x", {COLUMN, D, {3}, {4, 5, 6}}},
@@ -192,11 +204,15 @@ TEST_F(InterpServer, ProgramsLeaveTheirVariables)
         {"x = length({1:5})", "x", {SCALAR, I, {}, {5}}},
         {"v = {1, 2}; w = {0.5, 0.5}; x = v + w", "x", {COLUMN, D, {2}, {1.5, 2.5}}},
         {"v = {1, 2}; x = v + {1:2}", "x", {COLUMN, I, {2}, {2, 4}}},
-        {"a = {1, 2; 3, 4}; b = {0.5, 0.5; 0.5, 0.5}; x = a + b", "x", {MATRIX, D, {2, 2}, {1.5, 2.5, 3.5, 4.5}}},
+        {"a = {1, 2; 3, 4}; b = {0.5, 0.5; 0.5, 0.5}; x = a + b",
+         "x",
+         {MATRIX, D, {2, 2}, {1.5, 2.5, 3.5, 4.5}}},
         // no row takes the wrapped format: it is converted to dense
         {"a = {1.0, 2.0; 3.0, 4.0}; x = wrap(a) + a", "x", {MATRIX, D, {2, 2}, {2, 4, 6, 8}}},
         // ... and beside a compressed-row matrix, to compressed-row storage
-        {"a = {1.0, 2.0; 3.0, 4.0}; x = (wrap(a) + eye(2)) * {1.0, 1.0}", "x", {COLUMN, D, {2}, {5, 7}}},
+        {"a = {1.0, 2.0; 3.0, 4.0}; x = (wrap(a) + eye(2)) * {1.0, 1.0}",
+         "x",
+         {COLUMN, D, {2}, {5, 7}}},
         // rename, prefer
         {"a = 1; b = 2; rename a b", "b", {SCALAR, I, {}, {1}}},
         {"a = 1; rename a a", "a", {SCALAR, I, {}, {1}}},
@@ -228,8 +244,7 @@ struct Refusal {
 TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
 {
     std::string ones;
-    for (int k = 0; k < 110; ++k)
-        ones += "1, ";
+    for (int k = 0; k < 110; ++k) ones += "1, ";
     const std::vector<Refusal> cases = {
         {"", "t = nothing", "Error: undefined variable: nothing\n"},
         {"", "t = 1 / 0",
@@ -244,9 +259,11 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"v = {1, 2}", "t = v / 2",
          "Error: illegal operator on vector and scalar\n"
          "Error: FATAL: no appropriate module function for column vector / scalar\n"},
-        {"v = {1, 2}", "t = v * v", "Error: vectors are of the same type\n"
+        {"v = {1, 2}", "t = v * v",
+         "Error: vectors are of the same type\n"
          "Error: FATAL: no appropriate module function for column vector * column vector\n"},
-        {"v = {1, 2}; w = {1, 2, 3}", "t = v + w", "Error: vector size mismatch\n"
+        {"v = {1, 2}; w = {1, 2, 3}", "t = v + w",
+         "Error: vector size mismatch\n"
          "Error: FATAL: no appropriate module function for column vector + column vector\n"},
         {"a = {1, 2; 3, 4}; v = {1, 2, 3}", "t = a * v",
          "Error: cannot multiply matrix (#rows: 2) by vector (length: 3)\n"
@@ -258,11 +275,13 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
          "Error: size mismatch on cubic arrays (2x1x1 and 3x1x1)\n"
          "Error: FATAL: no appropriate module function for cubic array + cubic array\n"},
         {"", "t = {1, 2.0}", "Error: precision mismatch among elements to be concatenated\n"},
-        {"v = {1, 2}; w = {1, 2, 3}", "t = {v; w}", "Error: size mismatch among elements to be concatenated\n"},
+        {"v = {1, 2}; w = {1, 2, 3}", "t = {v; w}",
+         "Error: size mismatch among elements to be concatenated\n"},
         {"", "t = {2.0:3}", "Error: the start of range must be a scalar integer\n"},
         {"", "t = {1, nothing}", "Error: 2nd element: undefined variable: nothing\n"},
         {"", "t = {" + ones + "nothing}", "Error: 111st element: undefined variable: nothing\n"},
-        {"", "t = {1, 2 + nothing}", "Error: undefined variable: nothing\nError: 2nd element: failed to evaluate\n"},
+        {"", "t = {1, 2 + nothing}",
+         "Error: undefined variable: nothing\nError: 2nd element: failed to evaluate\n"},
         // empty ranges side by side or stacked leave elements no item fills
         {"", "t = {5:3; 5:3}", "Error: size mismatch among elements to be concatenated\n"},
         {"", "t = {5:3, 5:3}", "Error: size mismatch among elements to be concatenated\n"},
@@ -282,40 +301,52 @@ TEST_F(InterpServer, FailingStatementsReportAndLeaveTheTarget)
         {"a = {1.0, 2.0; 3.0, 4.0}", "t = a % a",
          "Error: illegal operator on matrices\n"
          "Error: FATAL: no appropriate module function for matrix % matrix\n"},
-        {"a = {1.0, 2.0; 3.0, 4.0}", "t = a[1]", "Error: cannot apply 1-dimensional subscript to matrix\n"},
+        {"a = {1.0, 2.0; 3.0, 4.0}", "t = a[1]",
+         "Error: cannot apply 1-dimensional subscript to matrix\n"},
         {"v = {1.0, 2.0}", "t = v[0]", "Error: 1st dimension: subscript index out of range\n"},
         {"v = {1.0, 2.0}", "t = v[3:2]", "Error: 1st dimension: subscript index out of range\n"},
         {"v = {1.0, 2.0}", "t = v[1.0]", "Error: invalid precision for subscript: double\n"},
-        {"v = {1.0, 2.0}", "t = v[{1; 2}]", "Error: invalid object type for subscript: row vector\n"},
-        {"k = {1 ;; 2}", "t = k[1, 1]", "Error: cannot apply 2-dimensional subscript to cubic array\n"},
+        {"v = {1.0, 2.0}", "t = v[{1; 2}]",
+         "Error: invalid object type for subscript: row vector\n"},
+        {"k = {1 ;; 2}", "t = k[1, 1]",
+         "Error: cannot apply 2-dimensional subscript to cubic array\n"},
         {"t = {1.0, 2.0}", "t[2] = 5", "Error: *** precision mismatch\n"},
         {"t = {1.0, 2.0}", "t[1:2] = 0.0", "Error: 1st dimension: subscript size mismatch\n"},
-        {"t = {1.0; 2.0; 3.0}; v = {1.0, 2.0, 3.0}", "t[1:3] = v", "Error: 1st dimension: subscript size mismatch\n"},
+        {"t = {1.0; 2.0; 3.0}; v = {1.0, 2.0, 3.0}", "t[1:3] = v",
+         "Error: 1st dimension: subscript size mismatch\n"},
         {"t = {1, 2}", "t += nothing", "Error: undefined variable: nothing\n"},
-        {"t = {1.0, 2.0; 3.0, 4.0}; w = wrap(t)", "t[1:2, 1:2] = w", "Error: *** storage format mismatch\n"},
+        {"t = {1.0, 2.0; 3.0, 4.0}; w = wrap(t)", "t[1:2, 1:2] = w",
+         "Error: *** storage format mismatch\n"},
         {"t = {1 ;; 2}", "t[1, 1, 1] = 5", "Error: 3rd dimension: subscript size mismatch\n"},
-        {"t = {{1, 2} ;; {3, 4}}; j = t[1, 1, 1:2]", "t[1, 1, 1:2] = j", "Error: invalid assignment\n"},
+        {"t = {{1, 2} ;; {3, 4}}; j = t[1, 1, 1:2]", "t[1, 1, 1:2] = j",
+         "Error: invalid assignment\n"},
         {"", "rename nothing t", "Error: undefined variable: nothing\n"},
         {"", "prefer no_such_module", "Error: module not found: no_such_module\n"},
         {"k = {1 ;; 2}", "t = {k, 1}", "Error: 1st element: cannot concatenate a cubic array\n"},
         {"", "t = twice(nothing)", "Error: twice: 1st argument: undefined variable\n"},
-        {"", "t = twice(" + ones.substr(0, 60) + "nothing)", "Error: twice: 21th argument: undefined variable\n"},
+        {"", "t = twice(" + ones.substr(0, 60) + "nothing)",
+         "Error: twice: 21th argument: undefined variable\n"},
         {"", "t = twice(1)", "Error: FATAL: function twice failed\n"},
         {"v = {1; 2}", "t = kind_of(v)",
-         "Error: kind_of: 1st argument: unexpected data type\nError: FATAL: no module function for kind_of found\n"},
+         "Error: kind_of: 1st argument: unexpected data type\nError: FATAL: no module function for "
+         "kind_of found\n"},
         {"", "extremes({1.0, 2.0}, lo)", "Error: illegal number of arguments: extremes\n"},
         {"", "extremes(nothing, lo, hi)", "Error: 1st in argument: undefined variable\n"},
         {"", "extremes({1, 2}, t, hi)", "Error: FATAL: procedure extremes failed\n"},
-        {"v = {1.0, 2.0}; t = v", "extremes(v, t[1], hi)", "Error: 2nd out argument: cannot specify modifier(s)\n"},
-        {"v = {1.0, 2.0}", "scale(-v, 2.0)", "Error: 1st inout argument: cannot specify modifier(s)\n"},
+        {"v = {1.0, 2.0}; t = v", "extremes(v, t[1], hi)",
+         "Error: 2nd out argument: cannot specify modifier(s)\n"},
+        {"v = {1.0, 2.0}", "scale(-v, 2.0)",
+         "Error: 1st inout argument: cannot specify modifier(s)\n"},
         {"", "scale(nothing, 2.0)", "Error: 1st inout argument: undefined variable\n"},
         {"", "nothing(1)", "Error: procedure not found: nothing\n"},
         // a module that leaves an unbound out argument empty: the call succeeds
         {"", "keep(unbound); t = nothing",
-         "Error: 1st out argument: NULL (illegal module function)\nError: undefined variable: nothing\n"},
+         "Error: 1st out argument: NULL (illegal module function)\nError: undefined variable: "
+         "nothing\n"},
         {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w * 2.0",
          "Error: FATAL: no appropriate module function for matrix * scalar\n"},
-        {"w = wrap({1, 2; 3, 4})", "t = w + {1.0, 2.0; 3.0, 4.0}", "Error: proc_pconv() not defined (fatal)\n"},
+        {"w = wrap({1, 2; 3, 4})", "t = w + {1.0, 2.0; 3.0, 4.0}",
+         "Error: proc_pconv() not defined (fatal)\n"},
         {"w = wrap({1.0, 2.0; 3.0, 4.0})", "t = w + w",
          "Error: FATAL: no appropriate module function for matrix + matrix\n"},
     };
@@ -346,21 +377,38 @@ TEST_F(InterpServer, TracesOnStandardOutput)
     };
     const std::vector<Trace> cases = {
         {"v = {10, 20, 30, 40}; x = -v[2:4][1:2]",
-         {"new_array() => 0x? (column vector)", "bound to _TMP?:", "assigned to v:", "new_range() => 0x?",
-          "value_append_subscript: name=\"v\" (0x?)", "  subscript[1]:", "    0:{1:3}", "  conjugate: 0",
-          "  transpose: 0", "  negate: 0", "value_append_subscript: name=\"v\" (0x?)", "  subscript[1]:",
-          "    0:{1,2}", "  conjugate: 0", "  transpose: 0", "  negate: 0", "modifier_apply_subscript(0x?)",
-          "modifier_apply_negate(0x?)", "assigned to x:",
+         {"new_array() => 0x? (column vector)",
+          "bound to _TMP?:",
+          "assigned to v:",
+          "new_range() => 0x?",
+          "value_append_subscript: name=\"v\" (0x?)",
+          "  subscript[1]:",
+          "    0:{1:3}",
+          "  conjugate: 0",
+          "  transpose: 0",
+          "  negate: 0",
+          "value_append_subscript: name=\"v\" (0x?)",
+          "  subscript[1]:",
+          "    0:{1,2}",
+          "  conjugate: 0",
+          "  transpose: 0",
+          "  negate: 0",
+          "modifier_apply_subscript(0x?)",
+          "modifier_apply_negate(0x?)",
+          "assigned to x:",
           "exec: \"v = {10, 20, 30, 40}; x = -v[2:4][1:2]\" completed."}},
         {"y = 1 + 0.5", {"converted scalar of int (0x?) to double", "assigned to y:"}},
         {"v = {1, 2}; y = v + 0.5`S * {1, 1}",
-         {"converted column vector of int (0x?) to float", "converted column vector of int (0x?) to float"}},
+         {"converted column vector of int (0x?) to float",
+          "converted column vector of int (0x?) to float"}},
         {"k = {1 ;; 2}", {"new_cubic_array() => 0x?", "bound to _TMP?:", "assigned to k:"}},
         {"a = {1, 2; 3, 4}; t = a'[2, 1]",
-         {"new_array() => 0x? (matrix)", "value_append_subscript: name=\"a\" (0x?)", "  subscript[2]:",
-          "    0:{0}", "    1:{1}", "  conjugate: 1", "  transpose: 1", "  negate: 0",
-          "modifier_apply_subscript(0x?)", "modifier_apply_conjugate_transpose(0x?)", "assigned to t:"}},
-        {"a = {1.0, 2.0; 3.0, 4.0}; t = wrap(a) + eye(2)", {"interp_calls: to_crs(0x?, 0x?)", "assigned to t:"}},
+         {"new_array() => 0x? (matrix)", "value_append_subscript: name=\"a\" (0x?)",
+          "  subscript[2]:", "    0:{0}", "    1:{1}", "  conjugate: 1", "  transpose: 1",
+          "  negate: 0", "modifier_apply_subscript(0x?)", "modifier_apply_conjugate_transpose(0x?)",
+          "assigned to t:"}},
+        {"a = {1.0, 2.0; 3.0, 4.0}; t = wrap(a) + eye(2)",
+         {"interp_calls: to_crs(0x?, 0x?)", "assigned to t:"}},
         {"t = nothing", {"exec: \"t = nothing\" completed."}},
     };
     for (const Trace &t : cases) {
@@ -372,7 +420,8 @@ TEST_F(InterpServer, TracesOnStandardOutput)
         size_t at = 0;
         for (const std::string &line : t.lines) {
             const size_t found = out.find("\n" + line + "\n", at);
-            ASSERT_NE(found, std::string::npos) << t.program << ": no \"" << line << "\" in order in" << out;
+            ASSERT_NE(found, std::string::npos)
+                << t.program << ": no \"" << line << "\" in order in" << out;
             at = found + line.size() + 1;
         }
     }

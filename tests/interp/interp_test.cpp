@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/var.h"
 #include "core/registry.h"
+#include "core/var.h"
 #include "interp/interp.h"
 #include "interp/modifier.h"
 #include "interp/precision.h"
@@ -50,10 +50,12 @@ protected:
         return status;
     }
 
-    static void put_doubles(const char *name, std::vector<double> values, int kind = VELM_KIND_COLUMN_VECTOR)
+    static void put_doubles(const char *name, std::vector<double> values,
+                            int kind = VELM_KIND_COLUMN_VECTOR)
     {
-        velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(D, int32_t(values.size()))
-                                                      : velm_object_new_column_vector(D, int32_t(values.size()));
+        velm_object *v = kind == VELM_KIND_ROW_VECTOR
+                             ? velm_object_new_row_vector(D, int32_t(values.size()))
+                             : velm_object_new_column_vector(D, int32_t(values.size()));
         memcpy(v->u.vector.data, values.data(), values.size() * sizeof(double));
         var_free(name);
         var_add(name, v);
@@ -195,9 +197,11 @@ TEST_F(Interp, RefusedOperatorsReportAndLeaveTheTarget)
         {b.binary(VELM_OP_ELEM_MUL, b.i32(7), b.i32(2)), "illegal operator on scalars"},
         {b.binary(VELM_OP_MUL, b.name("v"), b.name("v")), "vectors are of the same type"},
         {b.binary(VELM_OP_ADD, b.name("v"), b.name("w")), "vector size mismatch"},
-        {b.binary(VELM_OP_ADD, b.name("v"), b.unary(VELM_OP_TRANSPOSE, b.name("v"))), "vector type mismatch"},
+        {b.binary(VELM_OP_ADD, b.name("v"), b.unary(VELM_OP_TRANSPOSE, b.name("v"))),
+         "vector type mismatch"},
         {b.binary(VELM_OP_ADD, b.name("nothing"), b.i32(1)), "undefined variable: nothing"},
-        {b.binary(VELM_OP_MOD, b.i32(7), b.i32(2)), "FATAL: no appropriate module function for scalar % scalar"},
+        {b.binary(VELM_OP_MOD, b.i32(7), b.i32(2)),
+         "FATAL: no appropriate module function for scalar % scalar"},
     };
     for (auto &c : cases) {
         EXPECT_EQ(run(b.assign("x", c.e)), -1);
@@ -205,7 +209,8 @@ TEST_F(Interp, RefusedOperatorsReportAndLeaveTheTarget)
         EXPECT_EQ(var_get("x")->u.scalar.i, 5);
     }
     EXPECT_EQ(run(b.assign("x", b.binary(VELM_OP_DIV, b.name("v"), b.i32(2)))), -1);
-    EXPECT_THAT(errors, HasSubstr("FATAL: no appropriate module function for column vector / scalar"));
+    EXPECT_THAT(errors,
+                HasSubstr("FATAL: no appropriate module function for column vector / scalar"));
     // A module failure is the module's to report; the target stays.
     EXPECT_EQ(run(b.assign("x", b.binary(VELM_OP_DIV, b.i32(1), b.i32(2)))), -1);
     EXPECT_EQ(var_get("x")->u.scalar.i, 5);
@@ -243,7 +248,8 @@ TEST_F(Interp, BadSubscriptsAreRefused)
         {b.i32(0), "1st dimension: subscript index out of range"},
         {b.i32(4), "1st dimension: subscript index out of range"},
         {b.f64(1), "invalid precision for subscript: double"},
-        {b.unary(VELM_OP_TRANSPOSE, b.range(b.i32(1), b.i32(2))), "invalid object type for subscript: row vector"},
+        {b.unary(VELM_OP_TRANSPOSE, b.range(b.i32(1), b.i32(2))),
+         "invalid object type for subscript: row vector"},
         // A reversed range selects nothing.
         {b.range(b.i32(3), b.i32(2)), "1st dimension: subscript index out of range"},
     };
@@ -271,7 +277,8 @@ TEST_F(Interp, ElementStoresCheckPrecisionAndShape)
     EXPECT_THAT(errors, HasSubstr("*** precision mismatch"));
     EXPECT_EQ(run(b.assign("x", b.f64(0), ASSIGN_PLAIN, x_at({b.range(b.i32(1), b.i32(3))}))), -1);
     EXPECT_THAT(errors, HasSubstr("1st dimension: subscript size mismatch"));
-    EXPECT_EQ(run(b.assign("x", b.name("r"), ASSIGN_PLAIN, x_at({b.range(b.i32(1), b.i32(3))}))), -1);
+    EXPECT_EQ(run(b.assign("x", b.name("r"), ASSIGN_PLAIN, x_at({b.range(b.i32(1), b.i32(3))}))),
+              -1);
     EXPECT_THAT(errors, HasSubstr("1st dimension: subscript size mismatch"));
     EXPECT_EQ(doubles("x"), (std::vector<double>{1, 5, 3, 4}));
 
@@ -280,8 +287,8 @@ TEST_F(Interp, ElementStoresCheckPrecisionAndShape)
               0);
     EXPECT_EQ(doubles("x"), (std::vector<double>{1, -7, -8, -9}));
     // x[1:3] = x[2:4] reads a snapshot of x.
-    ASSERT_EQ(run(b.assign("x", b.subscripted(b.name("x"), {b.range(b.i32(2), b.i32(4))}), ASSIGN_PLAIN,
-                           x_at({b.range(b.i32(1), b.i32(3))}))),
+    ASSERT_EQ(run(b.assign("x", b.subscripted(b.name("x"), {b.range(b.i32(2), b.i32(4))}),
+                           ASSIGN_PLAIN, x_at({b.range(b.i32(1), b.i32(3))}))),
               0);
     EXPECT_EQ(doubles("x"), (std::vector<double>{-7, -8, -9, -9}));
     // A row vector target takes a transposed column vector.
@@ -334,7 +341,8 @@ TEST_F(Interp, RangesAndCubicArrays)
     EXPECT_EQ(k->u.cubic.d0, 2);
     EXPECT_EQ(k->u.cubic.d1, 1);
     EXPECT_EQ(k->u.cubic.d2, 3);
-    ASSERT_EQ(run(b.assign("s", b.subscripted(b.name("k"), {b.i32(2), b.i32(1), b.range(b.i32(2), b.i32(3))}))),
+    ASSERT_EQ(run(b.assign("s", b.subscripted(b.name("k"),
+                                              {b.i32(2), b.i32(1), b.range(b.i32(2), b.i32(3))}))),
               0)
         << errors;
     const velm_object *s = var_get("s");
@@ -387,8 +395,9 @@ protected:
 
     static velm_object *doubles_object(std::vector<double> values, int kind)
     {
-        velm_object *v = kind == VELM_KIND_ROW_VECTOR ? velm_object_new_row_vector(D, int32_t(values.size()))
-                                                      : velm_object_new_column_vector(D, int32_t(values.size()));
+        velm_object *v = kind == VELM_KIND_ROW_VECTOR
+                             ? velm_object_new_row_vector(D, int32_t(values.size()))
+                             : velm_object_new_column_vector(D, int32_t(values.size()));
         memcpy(v->u.vector.data, values.data(), values.size() * sizeof(double));
         return v;
     }
@@ -403,9 +412,10 @@ protected:
     // Elements of a scalar, vector or cubic array as doubles.
     static std::vector<double> elements_of(const velm_object *o)
     {
-        const int64_t n = o->kind == VELM_KIND_SCALAR        ? 1
-                          : o->kind == VELM_KIND_CUBIC_ARRAY ? int64_t(o->u.cubic.d0) * o->u.cubic.d1 * o->u.cubic.d2
-                                                             : o->u.vector.length;
+        const int64_t n = o->kind == VELM_KIND_SCALAR ? 1
+                          : o->kind == VELM_KIND_CUBIC_ARRAY
+                              ? int64_t(o->u.cubic.d0) * o->u.cubic.d1 * o->u.cubic.d2
+                              : o->u.vector.length;
         const void *data = o->kind == VELM_KIND_SCALAR        ? &o->u.scalar
                            : o->kind == VELM_KIND_CUBIC_ARRAY ? o->u.cubic.data
                                                               : o->u.vector.data;
@@ -440,25 +450,67 @@ TEST_F(Modifiers, SubscriptsOfVectorsRangesAndCubicArrays)
         const char *message;
     };
     const Case cases[] = {
-        {doubles_object(row, VELM_KIND_ROW_VECTOR), {positions({{1, 3}})}, VELM_KIND_ROW_VECTOR, D, {20, 30, 40}, ""},
-        {doubles_object(row, VELM_KIND_ROW_VECTOR), {positions({{3, point}, {1, point}, {1, point}})},
-         VELM_KIND_ROW_VECTOR, D, {40, 20, 20}, ""},
-        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{4, point}})}, VELM_KIND_SCALAR, D, {50}, ""},
-        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{2, -1}})}, VELM_KIND_COLUMN_VECTOR, D, {30, 40, 50}, ""},
+        {doubles_object(row, VELM_KIND_ROW_VECTOR),
+         {positions({{1, 3}})},
+         VELM_KIND_ROW_VECTOR,
+         D,
+         {20, 30, 40},
+         ""},
+        {doubles_object(row, VELM_KIND_ROW_VECTOR),
+         {positions({{3, point}, {1, point}, {1, point}})},
+         VELM_KIND_ROW_VECTOR,
+         D,
+         {40, 20, 20},
+         ""},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR),
+         {positions({{4, point}})},
+         VELM_KIND_SCALAR,
+         D,
+         {50},
+         ""},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR),
+         {positions({{2, -1}})},
+         VELM_KIND_COLUMN_VECTOR,
+         D,
+         {30, 40, 50},
+         ""},
         {range_object(10, 14), {positions({{2, point}})}, VELM_KIND_SCALAR, I, {12}, ""},
-        {range_object(10, 14), {positions({{0, point}, {4, point}})}, VELM_KIND_COLUMN_VECTOR, I, {10, 14}, ""},
+        {range_object(10, 14),
+         {positions({{0, point}, {4, point}})},
+         VELM_KIND_COLUMN_VECTOR,
+         I,
+         {10, 14},
+         ""},
         {range_object(10, 14), {positions({{1, 2}})}, VELM_KIND_COLUMN_VECTOR, I, {11, 12}, ""},
-        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{5, point}})}, 0, 0, {}, "subscript out of range"},
-        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({})}, 0, 0, {}, "subscript out of range"},
-        {doubles_object(row, VELM_KIND_COLUMN_VECTOR), {positions({{0, point}}), positions({{0, point}})}, 0, 0, {},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR),
+         {positions({{5, point}})},
+         0,
+         0,
+         {},
+         "subscript out of range"},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR),
+         {positions({})},
+         0,
+         0,
+         {},
+         "subscript out of range"},
+        {doubles_object(row, VELM_KIND_COLUMN_VECTOR),
+         {positions({{0, point}}), positions({{0, point}})},
+         0,
+         0,
+         {},
          "invalid subscript size"},
-        {velm_object_new_double(1), {positions({{0, point}})}, 0, 0, {}, "cannot apply subscript to scalar"},
+        {velm_object_new_double(1),
+         {positions({{0, point}})},
+         0,
+         0,
+         {},
+         "cannot apply subscript to scalar"},
     };
     for (const Case &c : cases) {
         modifier *mod = modifier_new();
         mod->count = int32_t(c.lists.size());
-        for (size_t d = 0; d < c.lists.size(); ++d)
-            mod->lists[d] = c.lists[d];
+        for (size_t d = 0; d < c.lists.size(); ++d) mod->lists[d] = c.lists[d];
         velm_object *result = apply(c.source, mod);
         EXPECT_THAT(trace, HasSubstr("modifier_apply_subscript(0x"));
         if (*c.message) {
@@ -478,8 +530,7 @@ TEST_F(Modifiers, SubscriptsOfVectorsRangesAndCubicArrays)
 
     // A 2 x 3 x 4 cubic array at {1}, {0:2}, {3} is a 1 x 3 x 1 cubic array.
     velm_object *cube = velm_object_new_cubic_array(I, 2, 3, 4);
-    for (int32_t k = 0; k < 24; ++k)
-        static_cast<int32_t *>(cube->u.cubic.data)[k] = k;
+    for (int32_t k = 0; k < 24; ++k) static_cast<int32_t *>(cube->u.cubic.data)[k] = k;
     modifier *mod = modifier_new();
     mod->count = 3;
     mod->lists[0] = positions({{1, point}});
@@ -523,7 +574,8 @@ TEST_F(Modifiers, UnaryOperatorsRunOnceInTheirOrder)
     mod->negate = 0;
     mod->conjugate = mod->transpose = 1;
     EXPECT_EQ(apply(x, mod), nullptr);
-    EXPECT_EQ(errors, "Error: FATAL: no appropriate module function for conjugate transpose (scalar)\n");
+    EXPECT_EQ(errors,
+              "Error: FATAL: no appropriate module function for conjugate transpose (scalar)\n");
     EXPECT_THAT(trace, HasSubstr("modifier_apply_conjugate_transpose(0x"));
     EXPECT_THAT(trace, testing::Not(HasSubstr("modifier_apply_transpose(")));
     EXPECT_THAT(trace, testing::Not(HasSubstr("modifier_apply_complex_conjugate(")));

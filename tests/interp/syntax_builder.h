@@ -73,8 +73,7 @@ public:
     subscript *sub(std::initializer_list<expression *> indices)
     {
         auto *s = make<subscript>(0);
-        for (expression *e : indices)
-            s->index[s->count++] = e;
+        for (expression *e : indices) s->index[s->count++] = e;
         return s;
     }
     expression *subscripted(expression *base, std::initializer_list<expression *> indices)
@@ -132,8 +131,7 @@ private:
         auto **a = static_cast<expression **>(calloc(items.size() + 1, sizeof(expression *)));
         nodes_.emplace_back(a);
         size_t k = 0;
-        for (expression *e : items)
-            a[k++] = e;
+        for (expression *e : items) a[k++] = e;
         return a;
     }
     template <class T> expression *as_expr(T *p) { return reinterpret_cast<expression *>(p); }

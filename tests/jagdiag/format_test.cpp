@@ -38,7 +38,8 @@ protected:
         void *jagdiag = velm_dlopen(VELM_FORMAT_MODULES "/jagdiag.so");
         ASSERT_NE(rowsparse, nullptr);
         ASSERT_NE(jagdiag, nullptr);
-        crs_allocate = reinterpret_cast<crs_allocate_fn>(velm_dlsym(rowsparse, "velm_crs_allocate"));
+        crs_allocate =
+            reinterpret_cast<crs_allocate_fn>(velm_dlsym(rowsparse, "velm_crs_allocate"));
         jds_allocate = reinterpret_cast<jds_allocate_fn>(velm_dlsym(jagdiag, "velm_jds_allocate"));
         to_jds = reinterpret_cast<module_fn>(velm_dlsym(jagdiag, "velm_jds_func_crs_to_jds"));
         ASSERT_NE(crs_allocate, nullptr);
@@ -54,7 +55,8 @@ protected:
     {
         int32_t nnz = 0;
         for (const auto &r : rows) nnz += (int32_t)r.size();
-        velm_object *m = velm_object_new_matrix(VELM_PREC_DOUBLE, crs_id, (int32_t)rows.size(), cols);
+        velm_object *m =
+            velm_object_new_matrix(VELM_PREC_DOUBLE, crs_id, (int32_t)rows.size(), cols);
         crs_record *r = crs_allocate(VELM_PREC_DOUBLE, (int32_t)rows.size(), nnz);
         r->nnz = nnz;
         int32_t k = 0;

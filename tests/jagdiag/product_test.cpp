@@ -39,15 +39,16 @@ template <class T> T entry(std::mt19937 &g)
 
 // rows x cols with very uneven rows: some empty, one long (unless short
 // is set: then no row holds more than 8 entries), repeated columns.
-template <class T> Crs uneven(int32_t precision, int32_t rows, int32_t cols, unsigned seed,
-                              bool short_rows = false)
+template <class T>
+Crs uneven(int32_t precision, int32_t rows, int32_t cols, unsigned seed, bool short_rows = false)
 {
     std::mt19937 g(seed);
     std::vector<Triplet<T>> entries;
     for (int32_t i = 0; i < rows; ++i) {
-        const int32_t length = i % 7 == 3                  ? 0
-                               : i == rows / 2 && !short_rows ? cols
-                                                              : (int32_t)(g() % (short_rows ? 7 : 9));
+        const int32_t length = i % 7 == 3 ? 0
+                               : i == rows / 2 && !short_rows
+                                   ? cols
+                                   : (int32_t)(g() % (short_rows ? 7 : 9));
         for (int32_t k = 0; k < length; ++k)
             entries.push_back({i, i == rows / 2 ? k : (int32_t)(g() % cols), entry<T>(g)});
     }
@@ -123,7 +124,8 @@ TEST_F(JdsSession, ProductEqualsTheCompressedRowProductInEveryPrecision)
 TEST_F(JdsSession, ProductOfCollectionMatricesEqualsTheCompressedRowProduct)
 {
     const std::string dir = velmtest::matrix_dir();
-    for (const char *name : {"west0067.mtx", "494_bus.mtx", "arrow.mtx", "complex.mtx", "w156.mtx"}) {
+    for (const char *name :
+         {"west0067.mtx", "494_bus.mtx", "arrow.mtx", "complex.mtx", "w156.mtx"}) {
         SCOPED_TRACE(name);
         const Crs m = read_matrix_market(dir + "/" + name);
         if (m.precision == VELM_PREC_DOUBLE_COMPLEX)

@@ -83,7 +83,8 @@ Crs collection(const std::string &name)
 // [[4 1] [1 3]]
 Crs small_spd()
 {
-    return make_crs<double>(prec_double, 2, 2, {{0, 0, 4.0}, {0, 1, 1.0}, {1, 0, 1.0}, {1, 1, 3.0}});
+    return make_crs<double>(prec_double, 2, 2,
+                            {{0, 0, 4.0}, {0, 1, 1.0}, {1, 0, 1.0}, {1, 1, 3.0}});
 }
 
 class Linsolve : public CrsSession {
@@ -170,13 +171,13 @@ TEST_F(Linsolve, StartUpVariablesHoldTheLibraryDefaults)
 TEST_F(Linsolve, ConstantsHoldTheirValues)
 {
     const constant_case cases[] = {
-        {"LIS_PARAMS_RESID", 1},       {"LIS_PARAMS_SSOR_W", 9},     {"LIS_PARAMS_PW", 11},
-        {"LIS_OPTIONS_SOLVER", 1},     {"LIS_OPTIONS_MAXITER", 3},   {"LIS_OPTIONS_PADDING", 14},
-        {"LIS_OPTIONS_ISLEVEL", 15},   {"LIS_STATUS_RET", 1},        {"LIS_STATUS_ITIMES", 6},
-        {"LIS_SOLVER_CG", 1},          {"LIS_SOLVER_GPBICG", 6},     {"LIS_SOLVER_ORTHOMIN", 8},
-        {"LIS_SOLVER_GMRES", 9},       {"LIS_SOLVER_QMR", 7},        {"LIS_SOLVER_SOR", 12},
-        {"LIS_PRECON_TYPE_NONE", 0},   {"LIS_PRECON_TYPE_ILU", 2},   {"LIS_PRECON_TYPE_RIC2S", 8},
-        {"LIS_SCALE_SYMM_DIAG", 2},    {"LIS_PRINT_NONE", 0},        {"LIS_PRINT_ALL", 3},
+        {"LIS_PARAMS_RESID", 1},     {"LIS_PARAMS_SSOR_W", 9},   {"LIS_PARAMS_PW", 11},
+        {"LIS_OPTIONS_SOLVER", 1},   {"LIS_OPTIONS_MAXITER", 3}, {"LIS_OPTIONS_PADDING", 14},
+        {"LIS_OPTIONS_ISLEVEL", 15}, {"LIS_STATUS_RET", 1},      {"LIS_STATUS_ITIMES", 6},
+        {"LIS_SOLVER_CG", 1},        {"LIS_SOLVER_GPBICG", 6},   {"LIS_SOLVER_ORTHOMIN", 8},
+        {"LIS_SOLVER_GMRES", 9},     {"LIS_SOLVER_QMR", 7},      {"LIS_SOLVER_SOR", 12},
+        {"LIS_PRECON_TYPE_NONE", 0}, {"LIS_PRECON_TYPE_ILU", 2}, {"LIS_PRECON_TYPE_RIC2S", 8},
+        {"LIS_SCALE_SYMM_DIAG", 2},  {"LIS_PRINT_NONE", 0},      {"LIS_PRINT_ALL", 3},
     };
     for (const constant_case &c : cases) {
         const Connection::Value v = value(c.name);
@@ -262,7 +263,8 @@ const solver_case solver_cases[] = {
 };
 
 class LinsolveSolvers : public Linsolve,
-                        public testing::WithParamInterface<std::tuple<solver_case, const char *>> {};
+                        public testing::WithParamInterface<std::tuple<solver_case, const char *>> {
+};
 
 TEST_P(LinsolveSolvers, MatchTheDirectSolutionAndLeaveTheMatrixAlone)
 {
@@ -333,7 +335,8 @@ TEST_F(Linsolve, EveryColumnOfAMatrixRightHandSide)
         const std::vector<double> column = sample_rhs(n, (double)j);
         B.insert(B.end(), column.begin(), column.end());
     }
-    exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; lis_params[LIS_PARAMS_RESID] = 1.0e-11");
+    exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB; lis_params[LIS_PARAMS_RESID] = "
+         "1.0e-11");
     for (const char *form : {"crs", "dense"}) {
         put_matrix("A", A, form);
         put_value("B", dense_matrix((int32_t)n, (int32_t)m, B));
@@ -366,7 +369,8 @@ TEST_F(Linsolve, DivisionSolvesWithTheTransposedLeftOperand)
         L[2 * k] = b[k];
         L[2 * k + 1] = c[k];
     }
-    exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; lis_params[LIS_PARAMS_RESID] = 1.0e-11");
+    exec("lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; lis_params[LIS_PARAMS_RESID] = "
+         "1.0e-11");
     for (const char *form : {"crs", "dense"}) {
         put_matrix("A", A, form);
         put_value("r", velmtest::vector_double(b, true));
@@ -411,7 +415,8 @@ TEST_F(Linsolve, IterationLimitKeepsItsStatusAndHistory)
     EXPECT_EQ(value("h2").bytes, h.bytes);
 
     exec("lis_options[LIS_OPTIONS_OUTPUT] = LIS_PRINT_OUT");
-    expect_failure("h3 = get_residual_history()", "h3", "linsolve: residual history not available\n");
+    expect_failure("h3 = get_residual_history()", "h3",
+                   "linsolve: residual history not available\n");
 }
 
 TEST_F(Linsolve, HistoryNeedsAStatus)
@@ -451,30 +456,73 @@ std::vector<failure_case> failure_cases()
     const Crs empty_row = make_crs<double>(prec_double, 3, 3, {{0, 0, 2.0}, {2, 2, 2.0}});
     const Crs with_nan = make_crs<double>(prec_double, 2, 2, {{0, 0, nan}, {1, 1, 1.0}});
     return {
-        {"restart_zero", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; "
-                         "lis_options[LIS_OPTIONS_RESTART] = 0",
-         small_spd(), {1, 2}, "linsolve: illegal LIS_OPTIONS\n", 1},
-        {"negative_maxiter", "lis_options[LIS_OPTIONS_MAXITER] = -1", small_spd(), {1, 2},
-         "linsolve: illegal LIS_OPTIONS\n", 1},
-        {"unknown_solver", "lis_options[LIS_OPTIONS_SOLVER] = 99", small_spd(), {1, 2},
-         "linsolve: illegal LIS_OPTIONS\n", 1},
-        {"jacobi_zero_diagonal", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_JACOBI",
-         zero_diagonal, {1, 0}, "linsolve: breakdown\n", 2},
-        {"ilu_zero_pivot", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_ILU", zero_diagonal,
-         {1, 0}, "linsolve: breakdown\n", 2},
-        {"saamg_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
-         zero_diagonal, {1, 0}, "SA-AMG preconditioner: zero diagonal element", 2},
-        {"is_zero_diagonal", "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS", zero_diagonal,
-         {1, 0}, "lis: I+S preconditioner: zero diagonal element in row 1\nlinsolve: breakdown\n",
+        {"restart_zero",
+         "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES; "
+         "lis_options[LIS_OPTIONS_RESTART] = 0",
+         small_spd(),
+         {1, 2},
+         "linsolve: illegal LIS_OPTIONS\n",
+         1},
+        {"negative_maxiter",
+         "lis_options[LIS_OPTIONS_MAXITER] = -1",
+         small_spd(),
+         {1, 2},
+         "linsolve: illegal LIS_OPTIONS\n",
+         1},
+        {"unknown_solver",
+         "lis_options[LIS_OPTIONS_SOLVER] = 99",
+         small_spd(),
+         {1, 2},
+         "linsolve: illegal LIS_OPTIONS\n",
+         1},
+        {"jacobi_zero_diagonal",
+         "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_JACOBI",
+         zero_diagonal,
+         {1, 0},
+         "linsolve: breakdown\n",
          2},
-        {"nan_in_rhs", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG", small_spd(), {nan, 1},
-         "linsolve: breakdown\n", 2},
-        {"nan_in_matrix", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB", with_nan, {1, 1},
-         "linsolve: breakdown\n", 2},
-        {"empty_row", "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES", empty_row, {1, 1, 1},
-         "linsolve: ", -2},
-        {"not_square", "", make_crs<double>(prec_double, 2, 3, {{0, 0, 1.0}, {1, 1, 1.0}}),
-         {1, 1, 1}, "linsolve: not a square matrix\n", -1},
+        {"ilu_zero_pivot",
+         "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_ILU",
+         zero_diagonal,
+         {1, 0},
+         "linsolve: breakdown\n",
+         2},
+        {"saamg_zero_diagonal",
+         "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_SAAMG",
+         zero_diagonal,
+         {1, 0},
+         "SA-AMG preconditioner: zero diagonal element",
+         2},
+        {"is_zero_diagonal",
+         "lis_options[LIS_OPTIONS_PRECON] = LIS_PRECON_TYPE_IS",
+         zero_diagonal,
+         {1, 0},
+         "lis: I+S preconditioner: zero diagonal element in row 1\nlinsolve: breakdown\n",
+         2},
+        {"nan_in_rhs",
+         "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_CG",
+         small_spd(),
+         {nan, 1},
+         "linsolve: breakdown\n",
+         2},
+        {"nan_in_matrix",
+         "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_BICGSTAB",
+         with_nan,
+         {1, 1},
+         "linsolve: breakdown\n",
+         2},
+        {"empty_row",
+         "lis_options[LIS_OPTIONS_SOLVER] = LIS_SOLVER_GMRES",
+         empty_row,
+         {1, 1, 1},
+         "linsolve: ",
+         -2},
+        {"not_square",
+         "",
+         make_crs<double>(prec_double, 2, 3, {{0, 0, 1.0}, {1, 1, 1.0}}),
+         {1, 1, 1},
+         "linsolve: not a square matrix\n",
+         -1},
         // found by the server before the module is called
         {"vector_length", "", small_spd(), {1, 2, 3}, "matrix-vector size mismatch\n", -1},
     };
@@ -525,7 +573,8 @@ TEST_F(Linsolve, BrokenVariablesAreReportedAndTheStartUpValuesUsed)
         exec(breakage);
         const size_t before = server.err().size();
         exec("x = A \\ b");
-        EXPECT_NE(err_since(before).find("linsolve: broken lis_options (ignored)\n"), std::string::npos)
+        EXPECT_NE(err_since(before).find("linsolve: broken lis_options (ignored)\n"),
+                  std::string::npos)
             << breakage;
         EXPECT_EQ(value("x").dims, std::vector<int32_t>{2}) << breakage << " ends the solve";
         exec("rename lis_options broken");
@@ -557,8 +606,8 @@ TEST_F(Linsolve, RenamedOptionsAreCreatedAgainFromTheStartUpValues)
 
 TEST_F(Linsolve, VectorRowsChangeTheirOperandInPlace)
 {
-    const Crs A = make_crs<double>(prec_double, 3, 3,
-                                   {{0, 0, 2.0}, {0, 2, 1.0}, {1, 1, 3.0}, {2, 0, -1.0}, {2, 2, 4.0}});
+    const Crs A = make_crs<double>(
+        prec_double, 3, 3, {{0, 0, 2.0}, {0, 2, 1.0}, {1, 1, 3.0}, {2, 0, -1.0}, {2, 2, 4.0}});
     put("C", A);
     put_dense("D", A);
     put_value("v", velmtest::vector_double({1.0, -2.0, 0.5}));
@@ -607,8 +656,8 @@ TEST_F(Linsolve, Norm2OfEveryVectorPrecision)
     put_value("z", vector_of<std::complex<float>>(prec_complex, {{3, 4}, {0, 0}}, false));
     put_value("zz", vector_of<std::complex<double>>(prec_double_complex, {{3, 4}, {0, 12}}, false));
     exec("a = norm2(d); b = norm2(r); c = norm2(k); e = norm2(z); f = norm2(zz)");
-    for (const auto &[name, expected] :
-         std::vector<std::pair<std::string, double>>{{"a", 5}, {"b", 5}, {"c", 5}, {"e", 5}, {"f", 13}}) {
+    for (const auto &[name, expected] : std::vector<std::pair<std::string, double>>{
+             {"a", 5}, {"b", 5}, {"c", 5}, {"e", 5}, {"f", 13}}) {
         const Connection::Value v = value(name);
         EXPECT_EQ(v.kind, kind_scalar) << name;
         EXPECT_EQ(v.precision, prec_double) << name;

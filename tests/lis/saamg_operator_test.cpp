@@ -36,7 +36,8 @@ struct operator_case {
 void expect_adjoint(const operator_case &c, bool transposed_cycle)
 {
     crs_matrix A = c.A;
-    const lis::system_matrix S = lis::system_matrix::crs({A.n, A.ptr.data(), A.col.data(), A.val.data()});
+    const lis::system_matrix S =
+        lis::system_matrix::crs({A.n, A.ptr.data(), A.col.data(), A.val.data()});
     const auto M = lis::make_saamg(S, 0.05, c.unsymmetric, transposed_cycle);
     const std::vector<double> u = pattern(A.n, 0.7), v = pattern(A.n, 1.3);
     std::vector<double> Mu(A.n), Mv(A.n);
@@ -63,7 +64,8 @@ TEST(SaamgOperator, TransposedCycleIsTheAdjoint)
 {
     for (const operator_case &c :
          {operator_case{"convection_unsymmetric", convection_diffusion_2d(30, 2.0, true), true},
-          operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0, true), false},
+          operator_case{"convection_symmetric_variant", convection_diffusion_2d(30, 2.0, true),
+                        false},
           operator_case{"poisson_unsymmetric", poisson_2d(30), true},
           operator_case{"convection_blocked", convection_diffusion_2d(370, 2.0, true), true}})
         expect_adjoint(c, true);

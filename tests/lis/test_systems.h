@@ -6,10 +6,10 @@
 #include <vector>
 
 struct crs_matrix {
-  int n = 0;
-  std::vector<int> ptr{0};
-  std::vector<int> col;
-  std::vector<double> val;
+    int n = 0;
+    std::vector<int> ptr{0};
+    std::vector<int> col;
+    std::vector<double> val;
 };
 
 // The 5-point Laplacian on an m-by-m grid (order m*m), rows unsorted

@@ -19,8 +19,7 @@ namespace {
 
 fs::path matrix_dir()
 {
-    if (const char *env = std::getenv("VELM_MATRIX_DIR"))
-        return env;
+    if (const char *env = std::getenv("VELM_MATRIX_DIR")) return env;
     return VELM_MATRIX_DIR;
 }
 
@@ -70,8 +69,7 @@ struct crs_matrix {
     std::optional<double> at(int i, int j) const
     {
         for (int k = row_ptr[i]; k < row_ptr[i + 1]; ++k)
-            if (col_idx[k] == j)
-                return values[k];
+            if (col_idx[k] == j) return values[k];
         return std::nullopt;
     }
 };
@@ -80,16 +78,13 @@ struct crs_matrix {
 std::optional<crs_matrix> read_crs(const fs::path &path)
 {
     file_ptr file = open_file(path);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     crs_matrix m;
-    if (mm_read_header(file.get(), &m.header) != 0)
-        return std::nullopt;
+    if (mm_read_header(file.get(), &m.header) != 0) return std::nullopt;
     double *values = nullptr;
     int *row_ptr = nullptr;
     int *col_idx = nullptr;
-    if (mm_read_crs(file.get(), &m.header, &values, &row_ptr, &col_idx) != 0)
-        return std::nullopt;
+    if (mm_read_crs(file.get(), &m.header, &values, &row_ptr, &col_idx) != 0) return std::nullopt;
     const int n = row_ptr[m.header.rows];
     m.row_ptr.assign(row_ptr, row_ptr + m.header.rows + 1);
     m.values.assign(values, values + n);
@@ -110,12 +105,10 @@ std::optional<band_matrix> read_band(const fs::path &path, int lu_space)
 {
     file_ptr file = open_file(path);
     mm_header header{};
-    if (!file || mm_read_header(file.get(), &header) != 0)
-        return std::nullopt;
+    if (!file || mm_read_header(file.get(), &header) != 0) return std::nullopt;
     band_matrix m;
     double *band = nullptr;
-    if (mm_read_band(file.get(), &header, &band, &m.kl, &m.ku, lu_space) != 0)
-        return std::nullopt;
+    if (mm_read_band(file.get(), &header, &band, &m.kl, &m.ku, lu_space) != 0) return std::nullopt;
     const int ld = (lu_space ? 2 * m.kl : m.kl) + m.ku + 1;
     m.band.assign(band, band + static_cast<size_t>(ld) * header.cols);
     std::free(band);
@@ -123,8 +116,7 @@ std::optional<band_matrix> read_band(const fs::path &path, int lu_space)
 }
 
 // Runs fn with standard error captured; returns what it printed.
-template <typename Fn>
-std::string stderr_of(Fn fn)
+template <typename Fn> std::string stderr_of(Fn fn)
 {
     testing::internal::CaptureStderr();
     fn();
@@ -145,8 +137,7 @@ struct real_file_case {
 std::string test_name(std::string name)
 {
     for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 }
 
@@ -164,10 +155,8 @@ TEST_P(RealMatrixFiles, ReadWithDimensionsEntriesAndValues)
     EXPECT_EQ(m->header.cols, c.cols);
     EXPECT_EQ(m->header.entries, c.lines);
     EXPECT_EQ(m->stored(), c.stored);
-    for (int r = 0; r < c.rows; ++r)
-        ASSERT_LE(m->row_ptr[r], m->row_ptr[r + 1]);
-    for (int col : m->col_idx)
-        ASSERT_TRUE(col >= 0 && col < c.cols);
+    for (int r = 0; r < c.rows; ++r) ASSERT_LE(m->row_ptr[r], m->row_ptr[r + 1]);
+    for (int col : m->col_idx) ASSERT_TRUE(col >= 0 && col < c.cols);
     if (c.stored > 0) {
         auto v = m->at(c.i, c.j);
         ASSERT_TRUE(v) << "(" << c.i << ", " << c.j << ") not stored";
@@ -256,8 +245,8 @@ TEST(ArrayFiles, HeaderGivesRowsTimesColumnsEntries)
     EXPECT_EQ(h.entries, 9);
     double *band = nullptr;
     int kl = -1, ku = -1;
-    std::string err = stderr_of(
-        [&] { EXPECT_EQ(mm_read_band(file.get(), &h, &band, &kl, &ku, 0), -1); });
+    std::string err =
+        stderr_of([&] { EXPECT_EQ(mm_read_band(file.get(), &h, &band, &kl, &ku, 0), -1); });
     EXPECT_EQ(err, "Error: mm_read_band: header->format != mm_coordinate\n");
 }
 
@@ -268,8 +257,7 @@ TEST(BadFiles, EveryOneIsRefusedWithAMessage)
     REQUIRE_MATRICES();
     int seen = 0;
     for (const auto &item : fs::directory_iterator(matrix_dir() / "bad")) {
-        if (item.path().extension() != ".mtx")
-            continue;
+        if (item.path().extension() != ".mtx") continue;
         ++seen;
         std::string err;
         err = stderr_of([&] { EXPECT_FALSE(read_crs(item.path())) << item.path(); });

@@ -55,7 +55,8 @@ TEST_F(DefaultModules, DenseFormatRegistersBeforeEveryModuleRow)
     ASSERT_FALSE(formats.empty());
     EXPECT_EQ(formats[0], dense_name);
     const std::string out = server.out();
-    const size_t dense = position(out, "velm_register_format(\"" + std::string(dense_name) + "\")\n");
+    const size_t dense =
+        position(out, "velm_register_format(\"" + std::string(dense_name) + "\")\n");
     ASSERT_NE(dense, std::string::npos) << out;
     // Nothing registers rows before the dense format exists.
     const size_t first_module = position(out, "velm_register_module(");
@@ -145,12 +146,11 @@ TEST(OddModules, LoaderReportsDoNotStopTheServer)
                                                  "TEST:other"}));
     const std::string log = server.log();
     EXPECT_NE(log.find("load_modules: suffix not found: nodot\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("load_modules: init_module not found: " + scenario("loader") +
-                       "/noinit.so\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("load_modules: init_module not found: " + scenario("loader") + "/noinit.so\n"),
+        std::string::npos);
     EXPECT_EQ(log.find("failed to load modules"), std::string::npos);
-    EXPECT_EQ(server.err().find("some of the modules may not have been loaded"),
-              std::string::npos);
+    EXPECT_EQ(server.err().find("some of the modules may not have been loaded"), std::string::npos);
 }
 
 TEST(OddModules, MatrixOfAFormatWithoutOperationsIsRefused)
@@ -176,7 +176,6 @@ TEST(OddModules, MatrixOfAFormatWithoutOperationsIsRefused)
     EXPECT_NE(err.find("recv_object: proc_recv() not defined\n"), std::string::npos) << err;
     EXPECT_NE(err.find("recv_object: proc table not fount\n"), std::string::npos) << err;
 }
-
 
 double as_double(const Value &v)
 {
@@ -272,7 +271,10 @@ struct TwiceListed {
     const char *statements;
     std::vector<std::string> results;
 };
-void PrintTo(const TwiceListed &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const TwiceListed &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class ModulePath : public testing::TestWithParam<TwiceListed> {
 protected:
@@ -320,18 +322,20 @@ TEST_P(ModulePath, DirectoriesListedTwiceKeepTheFirstRegistration)
 INSTANTIATE_TEST_SUITE_P(
     Formats, ModulePath,
     testing::Values(
-        TwiceListed{"dense", dense_name,
+        TwiceListed{"dense",
+                    dense_name,
                     "c = {1.0, 2.0; 3.0, 4.0} * {1.0, 2.0}; D = {2.0, 0.0; 0.0, 4.0}; "
                     "x = D \\ {2.0, 4.0}",
                     {"c", "x"}},
-        TwiceListed{"band", "VELM:Band",
+        TwiceListed{"band",
+                    "VELM:Band",
                     "E = eye(3) * 2.0; B = band(E); C = CRS(B); y = B * {1.0, 2.0, 3.0}; "
                     "z = C * {1.0, 2.0, 3.0}; r = rcond(B); x = B \\ {2.0, 4.0, 6.0}",
                     {"y", "z", "r", "x"}},
-        TwiceListed{"crs", "VELM:CRS",
+        TwiceListed{"crs",
+                    "VELM:CRS",
                     "S = eye(3) * 2.0; y = S * {1.0, 2.0, 3.0}; n = nnz(S); "
                     "x = S \\ {2.0, 4.0, 6.0}",
                     {"y", "n", "x"}},
-        TwiceListed{"jds", "VELM:JDS", "J = JDS(eye(3) * 2.0); y = J * {1.0, 2.0, 3.0}",
-                    {"y"}}),
+        TwiceListed{"jds", "VELM:JDS", "J = JDS(eye(3) * 2.0); y = J * {1.0, 2.0, 3.0}", {"y"}}),
     [](const auto &info) { return std::string(info.param.label); });

@@ -118,13 +118,11 @@ TEST_F(Registry, ModulesLoadInNameOrderAndFormatsTakeIdsInRegistrationOrder)
 {
     std::string out;
     load("order", &out);
-    EXPECT_TRUE(in_order(out, {"load_modules(\"" + scenario("order") + "\")\n",
-                               "velm_register_module(\"a_early\")\n",
-                               "velm_register_format(\"TEST:fmt\")\n",
-                               "velm_register_module(\"b_format\")\n",
-                               "velm_register_format(\"TEST:fmt\")\n",
-                               "velm_register_format(\"TEST:other\")\n",
-                               "velm_register_module(\"c_dup\")\n"}))
+    EXPECT_TRUE(in_order(
+        out, {"load_modules(\"" + scenario("order") + "\")\n",
+              "velm_register_module(\"a_early\")\n", "velm_register_format(\"TEST:fmt\")\n",
+              "velm_register_module(\"b_format\")\n", "velm_register_format(\"TEST:fmt\")\n",
+              "velm_register_format(\"TEST:other\")\n", "velm_register_module(\"c_dup\")\n"}))
         << out;
     const int f = first_format_;
     ASSERT_EQ(velm_get_number_of_formats(), f + 3);
@@ -189,9 +187,9 @@ TEST_F(Registry, PreferMovesAModuleToTheFrontOfTheSearch)
     GetCapturedStdout();
     CaptureStdout();
     EXPECT_EQ(velm_prefer_module("absent"), -1);
-    EXPECT_EQ(velm_find_binary_op_impl(110, VELM_PREC_LONG, VELM_KIND_SCALAR, 0,
-                                       VELM_KIND_ROW_VECTOR, 0),
-              nullptr);
+    EXPECT_EQ(
+        velm_find_binary_op_impl(110, VELM_PREC_LONG, VELM_KIND_SCALAR, 0, VELM_KIND_ROW_VECTOR, 0),
+        nullptr);
     EXPECT_EQ(GetCapturedStdout(), "velm_find_binary_op_impl()\n");
 }
 
@@ -227,10 +225,9 @@ TEST_F(Registry, LoaderLogsEveryOddEntryAndGoesOn)
     EXPECT_FALSE(has(out, "nodot: init called"));
     EXPECT_FALSE(has(out, "velm_register_module(\"silent\")"));
     EXPECT_FALSE(has(log, "asub.so"));
-    EXPECT_TRUE(in_order(out, {"velm_register_module(\"longnames\")\n",
-                               "velm_register_module(\"other\")\n",
-                               "velm_register_module(\"nosym\")\n",
-                               "velm_register_module(\"twodots\")\n"}))
+    EXPECT_TRUE(
+        in_order(out, {"velm_register_module(\"longnames\")\n", "velm_register_module(\"other\")\n",
+                       "velm_register_module(\"nosym\")\n", "velm_register_module(\"twodots\")\n"}))
         << out;
 }
 
@@ -239,7 +236,8 @@ TEST_F(Registry, BindingFailuresAreReportedAndTriedAgainLater)
     load("loader");
     const std::string d = scenario("loader");
     auto find = [](int op) {
-        return velm_find_binary_op_impl(op, VELM_PREC_INT, VELM_KIND_SCALAR, 0, VELM_KIND_SCALAR, 0);
+        return velm_find_binary_op_impl(op, VELM_PREC_INT, VELM_KIND_SCALAR, 0, VELM_KIND_SCALAR,
+                                        0);
     };
     CaptureStdout();
     CaptureStderr();
@@ -344,7 +342,8 @@ TEST_F(Registry, ModulesAreFoundByNameAndTheirSymbolsOnFirstUse)
     EXPECT_EQ(get_module_function("twodots", "twodots_add"), nullptr);
     EXPECT_EQ(get_module_function("absent", "c_dup_add"), nullptr);
     EXPECT_EQ(GetCapturedStderr(), "cannot find symbol: missing\n"
-                                   "cannot load module: " + scenario("loader") + "/twodots.so\n");
+                                   "cannot load module: " +
+                                       scenario("loader") + "/twodots.so\n");
     ASSERT_NE(add, nullptr);
     module_arg argv[3] = {};
     CaptureStdout();
@@ -393,7 +392,8 @@ TEST_F(Registry, DirectoryListIsSplitAtColons)
             if (line.rfind("load_modules(", 0) == 0) tried += line + "\n";
         EXPECT_EQ(tried, expected) << c.dirs;
         if (c.failed) {
-            EXPECT_TRUE(has(log(), "] failed to load modules from " + std::string(c.failed) + "\n\n"));
+            EXPECT_TRUE(
+                has(log(), "] failed to load modules from " + std::string(c.failed) + "\n\n"));
         }
     }
     unsetenv("VELM_MODULE_DIR");

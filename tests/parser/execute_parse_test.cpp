@@ -42,8 +42,7 @@ TEST_F(ExecuteParse, ReplyFollowsTheParse)
     };
     Connection c(server.port());
     c.handshake();
-    for (const Reply &r : cases)
-        EXPECT_EQ(c.exec(r.text), r.reply) << r.text.substr(0, 40);
+    for (const Reply &r : cases) EXPECT_EQ(c.exec(r.text), r.reply) << r.text.substr(0, 40);
     EXPECT_EQ(c.request("V1\n"), "200 OK\n"); // still in step
     EXPECT_NE(server.err().find("parser_program: syntax error\n"), std::string::npos);
     EXPECT_NE(server.err().find("parser_program: too long identifier\n"), std::string::npos);

@@ -15,8 +15,7 @@ constexpr std::size_t max_request_text = 4096;
 
 void require(bool condition)
 {
-    if (!condition)
-        __builtin_trap();
+    if (!condition) __builtin_trap();
 }
 
 void check_name(const char (&name)[VELM_NAME_SIZE])
@@ -32,15 +31,13 @@ void check_items(expression *const *items, int32_t count, bool may_be_empty)
     require(count >= 0);
     require(may_be_empty || count > 0);
     require((count == 0) == (items == nullptr));
-    for (int32_t i = 0; i < count; ++i)
-        check_expression(items[i]);
+    for (int32_t i = 0; i < count; ++i) check_expression(items[i]);
 }
 
 void check_subscript(const subscript *s)
 {
     require(s != nullptr && s->count >= 1 && s->count <= 3);
-    for (int32_t i = 0; i < s->count; ++i)
-        check_expression(s->index[i]);
+    for (int32_t i = 0; i < s->count; ++i) check_expression(s->index[i]);
 }
 
 void check_expression(const expression *e)
@@ -52,9 +49,7 @@ void check_expression(const expression *e)
         require(p == 1 || p == 2 || p == 16 || p == 32);
         break;
     }
-    case EXPR_NAME:
-        check_name(reinterpret_cast<const name_expression *>(e)->name);
-        break;
+    case EXPR_NAME: check_name(reinterpret_cast<const name_expression *>(e)->name); break;
     case EXPR_LAYER_LIST:
     case EXPR_JOIN_LIST:
     case EXPR_STACK_LIST: {
@@ -94,8 +89,7 @@ void check_expression(const expression *e)
         check_items(c->args, c->count, true);
         break;
     }
-    default:
-        require(false);
+    default: require(false);
     }
 }
 
@@ -107,8 +101,7 @@ void check_statement(const statement *s)
         auto *a = reinterpret_cast<const assign_statement *>(s);
         require(a->op >= ASSIGN_PLAIN && a->op <= ASSIGN_MOD);
         check_name(a->target);
-        if (a->sub != nullptr)
-            check_subscript(a->sub);
+        if (a->sub != nullptr) check_subscript(a->sub);
         check_expression(a->value);
         break;
     }
@@ -118,27 +111,22 @@ void check_statement(const statement *s)
         check_items(c->args, c->count, true);
         break;
     }
-    case STMT_PREFER:
-        check_name(reinterpret_cast<const prefer_statement *>(s)->module);
-        break;
+    case STMT_PREFER: check_name(reinterpret_cast<const prefer_statement *>(s)->module); break;
     case STMT_RENAME:
         check_name(reinterpret_cast<const rename_statement *>(s)->old_name);
         check_name(reinterpret_cast<const rename_statement *>(s)->new_name);
         break;
-    default:
-        require(false);
+    default: require(false);
     }
 }
 
 void check_program(const std::string &text)
 {
     program *p = parse_program(text.c_str());
-    if (p == nullptr)
-        return;
+    if (p == nullptr) return;
     require(p->text != nullptr && text == p->text);
     require(p->count >= 0 && (p->count == 0 || p->statements != nullptr));
-    for (int32_t i = 0; i < p->count; ++i)
-        check_statement(p->statements[i]);
+    for (int32_t i = 0; i < p->count; ++i) check_statement(p->statements[i]);
     free_program(p);
 }
 
@@ -167,8 +155,7 @@ void check_signature(const std::string &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-    if (size > max_request_text)
-        return 0;
+    if (size > max_request_text) return 0;
     // The parsers read NUL-terminated texts: what follows a NUL never counts.
     std::string text(reinterpret_cast<const char *>(data), size);
     text.resize(std::strlen(text.c_str()));

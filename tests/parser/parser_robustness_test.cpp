@@ -21,8 +21,7 @@ bool accepted(const std::string &text)
     program *p = parse_program(text.c_str());
     testing::internal::GetCapturedStderr();
     bool ok = p != nullptr;
-    if (ok)
-        print_program(*p); // walks every record
+    if (ok) print_program(*p); // walks every record
     free_program(p);
     return ok;
 }
@@ -31,8 +30,7 @@ std::string repeated(std::string_view piece, std::size_t times)
 {
     std::string out;
     out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
     return out;
 }
 
@@ -88,8 +86,7 @@ TEST(RandomInput, BinaryBytes)
     std::uniform_int_distribution<std::size_t> length(0, max_request_text);
     for (int round = 0; round < 300; ++round) {
         std::string text(length(random), ' ');
-        for (char &c : text)
-            c = static_cast<char>(byte(random));
+        for (char &c : text) c = static_cast<char>(byte(random));
         accepted(text);
     }
 }
@@ -99,9 +96,10 @@ TEST(RandomInput, BinaryBytes)
 TEST(RandomInput, TokenSoup)
 {
     static const std::vector<std::string> tokens = {
-        "x", "f", "prefer", "rename", "1", "2`D", "1.5`S", ".5d-1", "1.0e+3", "(", ")", "[",
-        "]", "{", "}", ",", ":", ";", ";;", "=", "+=", "*@=", "/@=", "%=", "+", "-", "*",
-        "/", "%", "*@", "/@", "\\", "'", "~", "~'", "'~", " ", "#", "`"};
+        "x",  "f",   "prefer", "rename", "1",  "2`D", "1.5`S", ".5d-1", "1.0e+3", "(",
+        ")",  "[",   "]",      "{",      "}",  ",",   ":",     ";",     ";;",     "=",
+        "+=", "*@=", "/@=",    "%=",     "+",  "-",   "*",     "/",     "%",      "*@",
+        "/@", "\\",  "'",      "~",      "~'", "'~",  " ",     "#",     "`"};
     std::mt19937 random(777);
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<int> count(0, 600);

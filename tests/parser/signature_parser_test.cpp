@@ -28,8 +28,7 @@ std::string print_signature(const signature &sig)
     out += '(';
     for (int32_t i = 0; i < sig.param_count; ++i) {
         const signature_param &p = sig.params[i];
-        if (i > 0)
-            out += ", ";
+        if (i > 0) out += ", ";
         out += print_kind(p.kind_mask, p.format_name);
         out += ' ';
         out += p.mode >= 1 && p.mode <= 3 ? modes[p.mode] : modes[0];
@@ -91,55 +90,55 @@ TEST_P(SignatureText, GivesRecordOrRefusal)
 
 #define SYNTAX "parser_signature: syntax error\n"
 
-INSTANTIATE_TEST_SUITE_P(Functions, SignatureText, testing::Values(
-    Case{"vector fft(vector)", "4 fft(12 in)", "", ""},
-    Case{"scalar norm2(column vector, row vector in)", "1 norm2(4 in, 8 in)", "", ""},
-    Case{"row vector r()", "8 r()", "", ""},
-    Case{"column vector c(scalar inout)", "4 c(1 inout)", "", ""},
-    Case{"matrix zeros(scalar, scalar)", "16[dense] zeros(1 in, 1 in)", "", ""},
-    Case{"matrix \"VELM:CRS\" sparse(vector, vector, vector, scalar, scalar)",
-         "16[VELM:CRS] sparse(12 in, 12 in, 12 in, 1 in, 1 in)", "", ""},
-    Case{"matrix 'VELM:dense (column major)' f(matrix \"VELM:CRS\" in)",
-         "16[VELM:dense (column major)] f(16[VELM:CRS] in)", "", ""},
-    Case{"matrix \"it's\" f()", "16[it's] f()", "", ""},
-    Case{"  scalar\t_f_2 (\nscalar\n)  ", "1 _f_2(1 in)", "", ""},
-    Case{"scalar input(scalar, scalar)", "1 input(1 in, 1 in)", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Functions, SignatureText,
+    testing::Values(Case{"vector fft(vector)", "4 fft(12 in)", "", ""},
+                    Case{"scalar norm2(column vector, row vector in)", "1 norm2(4 in, 8 in)", "",
+                         ""},
+                    Case{"row vector r()", "8 r()", "", ""},
+                    Case{"column vector c(scalar inout)", "4 c(1 inout)", "", ""},
+                    Case{"matrix zeros(scalar, scalar)", "16[dense] zeros(1 in, 1 in)", "", ""},
+                    Case{"matrix \"VELM:CRS\" sparse(vector, vector, vector, scalar, scalar)",
+                         "16[VELM:CRS] sparse(12 in, 12 in, 12 in, 1 in, 1 in)", "", ""},
+                    Case{"matrix 'VELM:dense (column major)' f(matrix \"VELM:CRS\" in)",
+                         "16[VELM:dense (column major)] f(16[VELM:CRS] in)", "", ""},
+                    Case{"matrix \"it's\" f()", "16[it's] f()", "", ""},
+                    Case{"  scalar\t_f_2 (\nscalar\n)  ", "1 _f_2(1 in)", "", ""},
+                    Case{"scalar input(scalar, scalar)", "1 input(1 in, 1 in)", "", ""}));
 
-INSTANTIATE_TEST_SUITE_P(Procedures, SignatureText, testing::Values(
-    Case{"split(matrix in, matrix out, matrix out, matrix out)",
-         "0 split(16[dense] in, 16[dense] out, 16[dense] out, 16[dense] out)", "", ""},
-    Case{"p()", "0 p()", "", ""},
-    Case{"Vector(scalar out)", "0 Vector(1 out)", "", ""},
-    Case{"linpack(matrix inout, vector inout, scalar)",
-         "0 linpack(16[dense] inout, 12 inout, 1 in)", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Procedures, SignatureText,
+    testing::Values(Case{"split(matrix in, matrix out, matrix out, matrix out)",
+                         "0 split(16[dense] in, 16[dense] out, 16[dense] out, 16[dense] out)", "",
+                         ""},
+                    Case{"p()", "0 p()", "", ""},
+                    Case{"Vector(scalar out)", "0 Vector(1 out)", "", ""},
+                    Case{"linpack(matrix inout, vector inout, scalar)",
+                         "0 linpack(16[dense] inout, 12 inout, 1 in)", "", ""}));
 
-INSTANTIATE_TEST_SUITE_P(Errors, SignatureText, testing::Values(
-    Case{"f(scalar,)", nullptr, SYNTAX, ""},
-    Case{"vector (vector)", nullptr, SYNTAX, ""},
-    Case{"(scalar)", nullptr, SYNTAX, ""},
-    Case{"column f(scalar)", nullptr, SYNTAX, ""},
-    Case{"f(column)", nullptr, SYNTAX, ""},
-    Case{"f(in scalar)", nullptr, SYNTAX, ""},
-    Case{"f(scalar in out)", nullptr, SYNTAX, ""},
-    Case{"f(scalar x)", nullptr, SYNTAX, ""},
-    Case{"", nullptr, SYNTAX, ""},
-    Case{"f", nullptr, SYNTAX, ""},
-    Case{"f(", nullptr, SYNTAX, ""},
-    Case{"f() g()", nullptr, SYNTAX, ""},
-    Case{"scalar vector(scalar)", nullptr, SYNTAX, ""},
-    Case{"f(\"VELM:CRS\")", nullptr, SYNTAX, ""},
-    Case{"Scalar f(scalar)", nullptr, SYNTAX, ""},
-    // One report per parse, however much follows.
-    Case{"f(,,,) g(,,,)", nullptr, SYNTAX, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SignatureText,
+    testing::Values(
+        Case{"f(scalar,)", nullptr, SYNTAX, ""}, Case{"vector (vector)", nullptr, SYNTAX, ""},
+        Case{"(scalar)", nullptr, SYNTAX, ""}, Case{"column f(scalar)", nullptr, SYNTAX, ""},
+        Case{"f(column)", nullptr, SYNTAX, ""}, Case{"f(in scalar)", nullptr, SYNTAX, ""},
+        Case{"f(scalar in out)", nullptr, SYNTAX, ""}, Case{"f(scalar x)", nullptr, SYNTAX, ""},
+        Case{"", nullptr, SYNTAX, ""}, Case{"f", nullptr, SYNTAX, ""},
+        Case{"f(", nullptr, SYNTAX, ""}, Case{"f() g()", nullptr, SYNTAX, ""},
+        Case{"scalar vector(scalar)", nullptr, SYNTAX, ""},
+        Case{"f(\"VELM:CRS\")", nullptr, SYNTAX, ""}, Case{"Scalar f(scalar)", nullptr, SYNTAX, ""},
+        // One report per parse, however much follows.
+        Case{"f(,,,) g(,,,)", nullptr, SYNTAX, ""}));
 
-INSTANTIATE_TEST_SUITE_P(OtherCharacters, SignatureText, testing::Values(
-    // Echoed to standard output and skipped: a leading digit is lost.
-    Case{"vector 2fft(vector)", "4 fft(12 in)", "", "2"},
-    Case{"vector f2(vector#)", "4 f2(12 in)", "", "#"},
-    Case{"f(matrix \"VELM:CRS)", nullptr, SYNTAX, "\""},
-    Case{"f(matrix 'a\"b')", nullptr, SYNTAX, "'"},
-    // An empty string is two lone quotes.
-    Case{"f(matrix \"\")", "0 f(16[dense] in)", "", "\"\""}));
+INSTANTIATE_TEST_SUITE_P(OtherCharacters, SignatureText,
+                         testing::Values(
+                             // Echoed to standard output and skipped: a leading digit is lost.
+                             Case{"vector 2fft(vector)", "4 fft(12 in)", "", "2"},
+                             Case{"vector f2(vector#)", "4 f2(12 in)", "", "#"},
+                             Case{"f(matrix \"VELM:CRS)", nullptr, SYNTAX, "\""},
+                             Case{"f(matrix 'a\"b')", nullptr, SYNTAX, "'"},
+                             // An empty string is two lone quotes.
+                             Case{"f(matrix \"\")", "0 f(16[dense] in)", "", "\"\""}));
 
 TEST(SignatureLimits, IdentifiersUpToSixtyTwoCharacters)
 {
@@ -166,15 +165,17 @@ TEST(SignatureLimits, StringsUpToSixtyTwoCharactersWithQuotes)
 TEST(SignatureLimits, LongTextsAreCutAndNeverOverflow)
 {
     std::string text = "f(";
-    while (text.size() < 1000)
-        text += "scalar, ";
+    while (text.size() < 1000) text += "scalar, ";
     text += "scalar)";
     Outcome o = parse(text);
     EXPECT_EQ(o.status, 0) << o.errors;
     // Beyond 1023 characters the closing parenthesis is cut off.
-    Outcome cut = parse(text.substr(0, text.size() - 1) + std::string(1024 - text.size(), ' ') + ")");
+    Outcome cut =
+        parse(text.substr(0, text.size() - 1) + std::string(1024 - text.size(), ' ') + ")");
     EXPECT_EQ(cut.status, -1);
-    EXPECT_EQ(parse(text.substr(0, text.size() - 1) + std::string(1023 - text.size(), ' ') + ")").status, 0);
+    EXPECT_EQ(
+        parse(text.substr(0, text.size() - 1) + std::string(1023 - text.size(), ' ') + ")").status,
+        0);
     EXPECT_EQ(parse(std::string(5000, '(')).status, -1);
     EXPECT_EQ(parse(std::string(5000, 'x')).status, -1);
 }

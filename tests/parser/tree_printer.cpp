@@ -17,8 +17,7 @@ void print_subscript(std::string &out, const subscript *s)
     }
     out += '[';
     for (int32_t i = 0; i < s->count; ++i) {
-        if (i > 0)
-            out += ',';
+        if (i > 0) out += ',';
         print(out, s->index[i]);
     }
     out += ']';
@@ -30,8 +29,7 @@ template <typename Real> void print_real(std::string &out, Real value)
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     out += text;
-    if (text.find_first_of(".ein") == std::string_view::npos)
-        out += ".0";
+    if (text.find_first_of(".ein") == std::string_view::npos) out += ".0";
 }
 
 void print_constant(std::string &out, const constant_expression &c)
@@ -113,9 +111,7 @@ void print(std::string &out, const expression *e)
     case EXPR_CONSTANT:
         print_constant(out, *reinterpret_cast<const constant_expression *>(e));
         break;
-    case EXPR_NAME:
-        out += reinterpret_cast<const name_expression *>(e)->name;
-        break;
+    case EXPR_NAME: out += reinterpret_cast<const name_expression *>(e)->name; break;
     case EXPR_LAYER_LIST:
     case EXPR_JOIN_LIST:
     case EXPR_STACK_LIST: {
@@ -156,8 +152,7 @@ void print(std::string &out, const expression *e)
         out += c.name;
         out += '(';
         for (int32_t i = 0; i < c.count; ++i) {
-            if (i > 0)
-                out += ',';
+            if (i > 0) out += ',';
             print(out, c.args[i]);
         }
         out += ')';
@@ -179,8 +174,7 @@ void print_statement(std::string &out, const statement *s)
         out += assign_name(a.op);
         out += ' ';
         out += a.target;
-        if (a.sub != nullptr)
-            print_subscript(out, a.sub);
+        if (a.sub != nullptr) print_subscript(out, a.sub);
         out += ' ';
         print(out, a.value);
         out += ')';
@@ -227,8 +221,7 @@ std::string print_program(const program &p)
 {
     std::string out;
     for (int32_t i = 0; i < p.count; ++i) {
-        if (i > 0)
-            out += "; ";
+        if (i > 0) out += "; ";
         print_statement(out, p.statements[i]);
     }
     return out;

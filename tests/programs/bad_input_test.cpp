@@ -78,10 +78,9 @@ TEST_F(EmptyMatrix, EveryProgramRunsToItsEnd)
             EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
             const std::vector<std::string> lines = lines_of(r.out);
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(), path + ": 0 x 0 matrix" +
-                                                   (program == std::string(BANDCLIENT)
-                                                        ? ""
-                                                        : " (0 elements)"));
+            EXPECT_EQ(lines.front(),
+                      path + ": 0 x 0 matrix" +
+                          (program == std::string(BANDCLIENT) ? "" : " (0 elements)"));
         }
 }
 

@@ -208,8 +208,12 @@ TEST(BandCheckAlone, ArgumentsAreCheckedBeforeConnecting)
     const struct {
         std::vector<std::string> args;
         std::string out;
-    } cases[] = {{{}, usage},           {{"4", "1"}, usage},      {{"4", "1", "1", "1"}, usage},
-                 {{"0", "0", "0"}, range}, {{"4", "-1", "1"}, range}, {{"4", "1", "4"}, range},
+    } cases[] = {{{}, usage},
+                 {{"4", "1"}, usage},
+                 {{"4", "1", "1", "1"}, usage},
+                 {{"0", "0", "0"}, range},
+                 {{"4", "-1", "1"}, range},
+                 {{"4", "1", "4"}, range},
                  {{"four", "1", "1"}, range}};
     for (const auto &c : cases) {
         const ProgramResult r = run_program(BANDCHECK, c.args);

@@ -38,7 +38,8 @@ TEST_F(FortranDemos, SplitPrintsTheVectorAndThreeMatrixBlocks)
                            "  v.d[3] =  5.000000\n  v.d[4] =  7.000000\n";
     for (const char *name : {"L", "D", "U"}) expected += matrix_block(name, a);
     EXPECT_EQ(r.out, expected);
-    EXPECT_NE(server_.err().find("split: not in the CRS format"), std::string::npos) << server_.err();
+    EXPECT_NE(server_.err().find("split: not in the CRS format"), std::string::npos)
+        << server_.err();
     EXPECT_EQ(get_doubles("b"), (std::vector<double>{1, 3, 5, 7}));
     const std::vector<double> A = get_doubles("A");
     ASSERT_EQ(A.size(), 16u);
@@ -54,7 +55,8 @@ TEST_F(FortranDemos, SolveSendsOneBasedRowsAndChecksTheResidual)
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("[ 0-9]\\.[0-9]{5}s"))) << lines[0];
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[1], m, std::regex("\\|\\|b-Ax\\|\\| = (0\\.[0-9]{7}E[-+][0-9]{2})")))
+    ASSERT_TRUE(
+        std::regex_match(lines[1], m, std::regex("\\|\\|b-Ax\\|\\| = (0\\.[0-9]{7}E[-+][0-9]{2})")))
         << lines[1];
     EXPECT_LT(std::stod(m[1]), 1e-8);
 

@@ -89,7 +89,10 @@ struct RefusedSetting {
     std::vector<std::string> options;
     const char *server_error;
 };
-void PrintTo(const RefusedSetting &s, std::ostream *os) { *os << s.label; }
+void PrintTo(const RefusedSetting &s, std::ostream *os)
+{
+    *os << s.label;
+}
 
 class HiprecClientRefusals : public HiprecClient,
                              public testing::WithParamInterface<RefusedSetting> {};
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cannot hold are refused; the server goes on serving.
 TEST_F(HiprecClient, ModuleRefusesWhatItCannotSolve)
 {
-    REQUIRE_MATRIX(skew, "skew_fp64.mtx");  // holds an infinity
+    REQUIRE_MATRIX(skew, "skew_fp64.mtx"); // holds an infinity
     exec({"prefer widesolve", "mp_options = {1, 2, 3}", "b = {1.0, 2.0, 3.0}",
           "S = sparse({1, 2}, {1, 2}, {1.0, 2.0}, 2, 3)", "x = S \\ b",
           "T = sparse({1, 2}, {1, 2}, {1.0, 2.0}, 2, 2)", "c = {1.0, 2.0}", "y = T \\ c"});
@@ -194,7 +197,10 @@ struct RefusedSolve {
     const char *statements;
     const char *server_error;
 };
-void PrintTo(const RefusedSolve &s, std::ostream *os) { *os << s.label; }
+void PrintTo(const RefusedSolve &s, std::ostream *os)
+{
+    *os << s.label;
+}
 
 class WidesolveRefusals : public HiprecClient, public testing::WithParamInterface<RefusedSolve> {};
 

@@ -103,7 +103,7 @@ std::vector<double> ProgramsOnServer::get_doubles(const std::string &name)
     client_object obj{};
     if (VELM_GET(&obj, name.c_str()) == 0 && obj.precision == VELM_PREC_DOUBLE) {
         const double *data = static_cast<const double *>(obj.data);
-        const int64_t count = obj.kind == VELM_KIND_SCALAR ? 1
+        const int64_t count = obj.kind == VELM_KIND_SCALAR   ? 1
                               : obj.kind == VELM_KIND_MATRIX ? int64_t{obj.rows} * obj.cols
                                                              : obj.vector_length;
         values.assign(data, data + count);
@@ -191,7 +191,8 @@ double relative_residual(const std::string &path, const std::vector<double> &b,
 void write_laplacian(const std::string &path, int n)
 {
     std::ofstream out(path);
-    out << "%%MatrixMarket matrix coordinate real general\n" << n << ' ' << n << ' ' << 3 * n - 2 << '\n';
+    out << "%%MatrixMarket matrix coordinate real general\n"
+        << n << ' ' << n << ' ' << 3 * n - 2 << '\n';
     for (int i = 1; i <= n; ++i) {
         if (i > 1) out << i << ' ' << i - 1 << " -1.0\n";
         out << i << ' ' << i << " 2.0\n";

@@ -81,12 +81,17 @@ TEST_F(RemoteCg, OneRequestPerStatementInTheMethodsOrder)
         if (std::regex_match(line, m, completed) && m[1] != "probe = norm2({3.0, 4.0})")
             executed.push_back(m[1]);
     }
-    const std::vector<std::string> iteration = {
-        "rho = r' * r",      "beta = rho / rho_old",   "p = r + beta * p",
-        "q = A * p",         "alpha = rho / (p' * q)", "r = r - alpha * q",
-        "nrm2 = 0; nrm2 = norm2(r) * bnrm2", "x = x + alpha * p"};
-    std::vector<std::string> expected = {"rho_old = 1.0", "n = length(b)", "p = zeros(n, 1)",
-                                         "x = zeros(n, 1)", "r = b", "bnrm2 = 1.0 / norm2(b)"};
+    const std::vector<std::string> iteration = {"rho = r' * r",
+                                                "beta = rho / rho_old",
+                                                "p = r + beta * p",
+                                                "q = A * p",
+                                                "alpha = rho / (p' * q)",
+                                                "r = r - alpha * q",
+                                                "nrm2 = 0; nrm2 = norm2(r) * bnrm2",
+                                                "x = x + alpha * p"};
+    std::vector<std::string> expected = {"rho_old = 1.0",   "n = length(b)",
+                                         "p = zeros(n, 1)", "x = zeros(n, 1)",
+                                         "r = b",           "bnrm2 = 1.0 / norm2(b)"};
     expected.insert(expected.end(), iteration.begin(), iteration.end());
     expected.push_back("rho_old = rho");
     expected.insert(expected.end(), iteration.begin(), iteration.end());
@@ -96,8 +101,8 @@ TEST_F(RemoteCg, OneRequestPerStatementInTheMethodsOrder)
 // Without an argument, and with more than one, the order is 1000.
 TEST_F(RemoteCg, DefaultOrder)
 {
-    for (const std::vector<std::string> &args : {std::vector<std::string>{},
-                                                 std::vector<std::string>{"20", "30"}}) {
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{}, std::vector<std::string>{"20", "30"}}) {
         const ProgramResult r = run(REMOTE_CG, args);
         ASSERT_EQ(r.exit_status, 0) << r.err;
         const crs_matrix A = get_crs("A");

@@ -21,11 +21,14 @@ struct StaleCase {
     std::vector<std::string> statements;
     std::vector<std::string> run;
     int status;
-    const char *line;  // a line of standard output matching this
-    size_t lines;      // the number of lines of standard output; 0: any
+    const char *line; // a line of standard output matching this
+    size_t lines;     // the number of lines of standard output; 0: any
     bool with_modules = true;
 };
-void PrintTo(const StaleCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const StaleCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 velmtest::ServerOptions options_for(const StaleCase &c)
 {
@@ -49,9 +52,9 @@ protected:
             const std::string name = a.substr(1);
             if (name == "2x2" || name == "singular") {
                 const std::string path = server_.dir() + "/" + name + ".mtx";
-                std::ofstream(path) << "%%MatrixMarket matrix coordinate real general\n"
-                                    << (name == "2x2" ? "2 2 2\n1 1 1.0\n2 2 2.0\n"
-                                                      : "2 2 1\n1 1 1.0\n");
+                std::ofstream(path)
+                    << "%%MatrixMarket matrix coordinate real general\n"
+                    << (name == "2x2" ? "2 2 2\n1 1 1.0\n2 2 2.0\n" : "2 2 1\n1 1 1.0\n");
                 out.push_back(path);
                 continue;
             }
@@ -89,7 +92,8 @@ TEST_P(StaleValues, FailureNeverShowsTheEarlierValue)
     const std::regex wanted(c.line);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::string &l) { return std::regex_match(l, wanted); }))
-        << c.line << " not in\n" << r.out << r.err;
+        << c.line << " not in\n"
+        << r.out << r.err;
     EXPECT_TRUE(server_.running());
 }
 
@@ -100,25 +104,64 @@ const char *const kNanResidual = "\\|\\|b-Ax\\|\\| = nan \\(0\\)";
 // with one iteration fails the Fortran demo's solve.
 INSTANTIATE_TEST_SUITE_P(
     Programs, StaleValues,
-    testing::Values(
-        StaleCase{"crsclient", {{CRSCLIENT, "-b", "@LFAT5"}}, {}, {CRSCLIENT, "@LFAT5"}, 0,
-                  kNanResidual, 3},
-        StaleCase{"crsclient_matrix", {{CRSCLIENT, "-b", "-m", "@LFAT5"}}, {},
-                  {CRSCLIENT, "-m", "@LFAT5"}, 0, kNanResidual, 3},
-        StaleCase{"bandclient", {{BANDCLIENT, "@2x2"}}, {}, {BANDCLIENT, "@singular"}, 0,
-                  kNanResidual, 4},
-        StaleCase{"bandcheck", {{BANDCHECK, "4", "1", "1"}}, {}, {BANDCHECK, "1", "0", "0"}, 0,
-                  "an estimate for the condition number of A = nan", 2},
-        StaleCase{"hiprec_client_history", {{HIPREC_CLIENT, "-H", "-P", "128", "@LFAT5"}}, {},
-                  {HIPREC_CLIENT, "-H", "-I", "-5", "@LFAT5"}, 255, ".* sec\\.", 2},
-        StaleCase{"remote_cg_residual", {}, {"nrm2 = 1.0e-20"}, {REMOTE_CG, "7"}, 0,
-                  "iter: 7, res: nan", 9, false},
-        StaleCase{"ftndemo_solve_longer_x", {},
-                  {"prefer widesolve", "mp_options[MP_OPTIONS_MAXITER] = 1",
-                   "x = zeros(1000000, 1)"},
-                  {FTNDEMO_SOLVE}, 0, "\\|\\|b-Ax\\|\\| = +NaN", 2},
-        StaleCase{"ftndemo_split_larger_part", {}, {"L = zeros(1000000, 1)"}, {FTNDEMO_SPLIT},
-                  0, "  v.d\\[4,4\\] = 16.000000", 5 + 3 * 17}),
+    testing::Values(StaleCase{"crsclient",
+                              {{CRSCLIENT, "-b", "@LFAT5"}},
+                              {},
+                              {CRSCLIENT, "@LFAT5"},
+                              0,
+                              kNanResidual,
+                              3},
+                    StaleCase{"crsclient_matrix",
+                              {{CRSCLIENT, "-b", "-m", "@LFAT5"}},
+                              {},
+                              {CRSCLIENT, "-m", "@LFAT5"},
+                              0,
+                              kNanResidual,
+                              3},
+                    StaleCase{"bandclient",
+                              {{BANDCLIENT, "@2x2"}},
+                              {},
+                              {BANDCLIENT, "@singular"},
+                              0,
+                              kNanResidual,
+                              4},
+                    StaleCase{"bandcheck",
+                              {{BANDCHECK, "4", "1", "1"}},
+                              {},
+                              {BANDCHECK, "1", "0", "0"},
+                              0,
+                              "an estimate for the condition number of A = nan",
+                              2},
+                    StaleCase{"hiprec_client_history",
+                              {{HIPREC_CLIENT, "-H", "-P", "128", "@LFAT5"}},
+                              {},
+                              {HIPREC_CLIENT, "-H", "-I", "-5", "@LFAT5"},
+                              255,
+                              ".* sec\\.",
+                              2},
+                    StaleCase{"remote_cg_residual",
+                              {},
+                              {"nrm2 = 1.0e-20"},
+                              {REMOTE_CG, "7"},
+                              0,
+                              "iter: 7, res: nan",
+                              9,
+                              false},
+                    StaleCase{"ftndemo_solve_longer_x",
+                              {},
+                              {"prefer widesolve", "mp_options[MP_OPTIONS_MAXITER] = 1",
+                               "x = zeros(1000000, 1)"},
+                              {FTNDEMO_SOLVE},
+                              0,
+                              "\\|\\|b-Ax\\|\\| = +NaN",
+                              2},
+                    StaleCase{"ftndemo_split_larger_part",
+                              {},
+                              {"L = zeros(1000000, 1)"},
+                              {FTNDEMO_SPLIT},
+                              0,
+                              "  v.d\\[4,4\\] = 16.000000",
+                              5 + 3 * 17}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -88,8 +88,7 @@ std::string Link::text_of(const std::string &block)
 void Link::drain(double seconds)
 {
     if (fd_ < 0) return;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     char buf[4096];
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p = {fd_, POLLIN, 0};

@@ -23,8 +23,8 @@ constexpr std::array functions = {
     function_shape{"fft", 1, 1, 2},    function_shape{"nosuch", 0, 3, 3}};
 constexpr std::array modules = {"array", "rowsparse", "arith", "vecmat", "korva", "nosuchmod"};
 constexpr std::array binary_ops = {" + ", " - ", " * ", " / ", " *@ ", " /@ ", " % ", " \\ "};
-constexpr std::array assign_ops = {" = ", " = ", " = ", " += ", " -= ", " *= ",
-                                   " *@= ", " /= ", " /@= ", " %= "};
+constexpr std::array assign_ops = {
+    " = ", " = ", " = ", " += ", " -= ", " *= ", " *@= ", " /= ", " /@= ", " %= "};
 constexpr std::array postfix_ops = {"'", "~", "~'", "'~"};
 
 // Concatenation by appending (operator+ with a temporary on the right
@@ -157,11 +157,16 @@ std::string ProgramGenerator::call(int depth)
     for (int k = 0; k < count; ++k) {
         if (k > 0) text += ", ";
         const int wanted = k == 0 ? f.first : chance(50) ? 0 : 1;
-        if (chance(20)) text += expression(depth);
-        else if (wanted == 0) text += chance(70) ? small_number() : name(kind::scalar);
-        else if (wanted == 1) text += name(kind::vector);
-        else if (wanted == 2) text += name(kind::matrix);
-        else text += name();
+        if (chance(20))
+            text += expression(depth);
+        else if (wanted == 0)
+            text += chance(70) ? small_number() : name(kind::scalar);
+        else if (wanted == 1)
+            text += name(kind::vector);
+        else if (wanted == 2)
+            text += name(kind::matrix);
+        else
+            text += name();
     }
     return text + ")";
 }
@@ -200,8 +205,8 @@ std::string ProgramGenerator::literal()
 // that is negative, zero or absurdly large.
 std::string ProgramGenerator::small_number()
 {
-    static constexpr std::array wild = {"-1", "0", "-2147483647", "2147483647", "65536",
-                                        "4294967296", "100000"};
+    static constexpr std::array wild = {"-1",    "0",          "-2147483647", "2147483647",
+                                        "65536", "4294967296", "100000"};
     if (chance(12)) return wild[(size_t)pick(wild.size())];
     return std::to_string(1 + pick(5));
 }

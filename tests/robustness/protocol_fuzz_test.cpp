@@ -100,8 +100,8 @@ protected:
     std::mt19937_64 rng;
     WireSettings wire;
     std::vector<std::string> pool;
-    NamePool names; // the pool by kind, for the programs
-    std::vector<std::string> log, previous_log; // what the connections did
+    NamePool names;                                        // the pool by kind, for the programs
+    std::vector<std::string> log, previous_log;            // what the connections did
     std::vector<std::pair<std::string, std::string>> kept; // name, bytes as fetched
     double timeout = 5;
 
@@ -274,9 +274,8 @@ protected:
                 return false;
             if (h[2] == wire.dense_id) return piece((size_t)d[0] * d[1] * size);
             int32_t nnz;
-            return size_field(&nnz) && send_ack() && piece(((size_t)d[0] + 1) * 4) &&
-                   send_ack() && piece((size_t)nnz * 4) && send_ack() &&
-                   piece((size_t)nnz * size);
+            return size_field(&nnz) && send_ack() && piece(((size_t)d[0] + 1) * 4) && send_ack() &&
+                   piece((size_t)nnz * 4) && send_ack() && piece((size_t)nnz * size);
         }
         default: ADD_FAILURE() << "get sent kind " << kind << "\n" << history(); return false;
         }
@@ -364,10 +363,23 @@ protected:
     void setting(Link &link)
     {
         static const std::vector<std::pair<std::string, std::string>> requests = {
-            {"V1\n", ok}, {"V2\n", bad}, {"V\n", bad}, {"T1\n", ok}, {"T0\n", bad},
-            {"T  +1\n", ok}, {"S4\n", ok}, {"S8\n", ok}, {"S16\n", bad}, {"S-4\n", bad},
-            {"S 8 trailing\n", ok}, {"L\n", ok}, {"B\n", ok}, {"0\n", ok}, {"1\n", ok},
-            {"C\n", ok}, {"R\n", ok}};
+            {"V1\n", ok},
+            {"V2\n", bad},
+            {"V\n", bad},
+            {"T1\n", ok},
+            {"T0\n", bad},
+            {"T  +1\n", ok},
+            {"S4\n", ok},
+            {"S8\n", ok},
+            {"S16\n", bad},
+            {"S-4\n", bad},
+            {"S 8 trailing\n", ok},
+            {"L\n", ok},
+            {"B\n", ok},
+            {"0\n", ok},
+            {"1\n", ok},
+            {"C\n", ok},
+            {"R\n", ok}};
         const auto &[request, answer] = requests[(size_t)pick((int)requests.size())];
         note(request);
         link.send_block(request);
@@ -461,7 +473,8 @@ protected:
                 fetch(link, name, &reply, &bytes);
                 if (reply != not_found)
                     ADD_FAILURE() << "get of an unknown name answered \"" << printable(reply)
-                                  << "\"\n" << history();
+                                  << "\"\n"
+                                  << history();
                 break;
             }
             case 11: {
@@ -530,7 +543,8 @@ protected:
             ASSERT_TRUE(fetch(link, r.name, &reply, &bytes)) << history();
             ASSERT_EQ(reply, r.reply) << r.name << " after a failed put\n" << history();
             ASSERT_EQ(printable(bytes), printable(r.bytes))
-                << r.name << " changed by a failed put\n" << history();
+                << r.name << " changed by a failed put\n"
+                << history();
         }
         remembered.clear();
     }
@@ -613,8 +627,9 @@ TEST_F(ProtocolFuzz, ServerSurvivesRandomRequests)
         if (HasFailure()) break;
     }
     printf("protocol fuzz: %llu connections\n", (unsigned long long)done);
-    if (HasFailure()) printf("protocol fuzz: failed in connection %llu of seed %llu\n",
-                             (unsigned long long)done, (unsigned long long)seed);
+    if (HasFailure())
+        printf("protocol fuzz: failed in connection %llu of seed %llu\n", (unsigned long long)done,
+               (unsigned long long)seed);
     for (size_t k = 0; k < kept.size() && !HasFailure(); ++k) check_alive(k);
     // A sanitizer that reports and goes on leaves only its message behind.
     const std::string err = server.err();

@@ -140,22 +140,43 @@ PutPieces ValueMaker::damaged_crs()
     const int32_t nnz = (int32_t)col_idx.size(), o = settings_.origin;
     p.outcome = expect::refused;
     switch (pick(9)) {
-    case 0: row_ptr[0] = o + 1 + pick(3); p.what += ": first row pointer not the origin"; break;
-    case 1: row_ptr[rows] = o + nnz + 1 + pick(3); p.what += ": last row pointer past nnz"; break;
+    case 0:
+        row_ptr[0] = o + 1 + pick(3);
+        p.what += ": first row pointer not the origin";
+        break;
+    case 1:
+        row_ptr[rows] = o + nnz + 1 + pick(3);
+        p.what += ": last row pointer past nnz";
+        break;
     case 2:
         if (nnz == 0) return damaged_crs();
-        row_ptr[rows] = o + nnz - 1; p.what += ": last row pointer short of nnz"; break;
+        row_ptr[rows] = o + nnz - 1;
+        p.what += ": last row pointer short of nnz";
+        break;
     case 3:
         if (rows < 2 || nnz == 0) return damaged_crs();
-        row_ptr[1] = o + nnz; row_ptr[2] = o; p.what += ": row pointers decreasing"; break;
-    case 4: row_ptr[pick(rows + 1)] = -1000000000; p.what += ": row pointer far below"; break;
-    case 5: row_ptr[pick(rows + 1)] = 2147483647; p.what += ": row pointer at INT_MAX"; break;
+        row_ptr[1] = o + nnz;
+        row_ptr[2] = o;
+        p.what += ": row pointers decreasing";
+        break;
+    case 4:
+        row_ptr[pick(rows + 1)] = -1000000000;
+        p.what += ": row pointer far below";
+        break;
+    case 5:
+        row_ptr[pick(rows + 1)] = 2147483647;
+        p.what += ": row pointer at INT_MAX";
+        break;
     case 6:
         if (nnz == 0) return damaged_crs();
-        col_idx[pick(nnz)] = o + cols + pick(3); p.what += ": column past the matrix"; break;
+        col_idx[pick(nnz)] = o + cols + pick(3);
+        p.what += ": column past the matrix";
+        break;
     case 7:
         if (nnz == 0) return damaged_crs();
-        col_idx[pick(nnz)] = o - 1 - pick(1000); p.what += ": negative column"; break;
+        col_idx[pick(nnz)] = o - 1 - pick(1000);
+        p.what += ": negative column";
+        break;
     default:
         // An entry count that does not match the pieces that follow; the
         // server reads what the count says, so only the refusal of a

@@ -24,8 +24,8 @@ struct PutPieces {
 
 // The connection settings a put's pieces are encoded for.
 struct WireSettings {
-    int size_width = 4;     // 4 or 8
-    int origin = 0;         // index origin of compressed-row arrays
+    int size_width = 4;      // 4 or 8
+    int origin = 0;          // index origin of compressed-row arrays
     bool big_endian = false; // the client announced "B": items go byte-reversed
     int dense_id = -1, crs_id = -1;
 };
@@ -37,8 +37,9 @@ constexpr int precisions[] = {VELM_PREC_FLOAT,          VELM_PREC_DOUBLE, VELM_P
 
 class ValueMaker {
 public:
-    ValueMaker(std::mt19937_64 &rng, const WireSettings &settings)
-        : rng_(rng), settings_(settings) {}
+    ValueMaker(std::mt19937_64 &rng, const WireSettings &settings) : rng_(rng), settings_(settings)
+    {
+    }
 
     // A well-formed object of the kind and precision (format id for a
     // matrix: the dense or the compressed-row format).

@@ -77,12 +77,13 @@ public:
         const size_t before = server.err().size();
         exec(text);
         EXPECT_EQ(conn->request("<" + target + "\n"), "404 Not Found\n") << text;
-        EXPECT_NE(server.err().find(message, before), std::string::npos)
-            << text << "\nstderr:\n" << server.err();
+        EXPECT_NE(server.err().find(message, before), std::string::npos) << text << "\nstderr:\n"
+                                                                         << server.err();
     }
 
     // A dense double matrix from its column-major elements.
-    velmtest::Connection::Value dense_matrix(int32_t rows, int32_t cols, const std::vector<double> &x)
+    velmtest::Connection::Value dense_matrix(int32_t rows, int32_t cols,
+                                             const std::vector<double> &x)
     {
         velmtest::Connection::Value v;
         v.kind = VELM_KIND_MATRIX;

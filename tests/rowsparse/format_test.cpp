@@ -99,8 +99,7 @@ TEST_F(CrsFormat, PrecisionConversionRefusesNarrowing)
     EXPECT_EQ(static_cast<double *>(static_cast<crs_record *>(m->u.matrix.storage)->values)[0],
               1.5);
     EXPECT_EQ(table->proc_pconv(m, VELM_PREC_DOUBLE_COMPLEX), 0);
-    const double *z =
-        static_cast<double *>(static_cast<crs_record *>(m->u.matrix.storage)->values);
+    const double *z = static_cast<double *>(static_cast<crs_record *>(m->u.matrix.storage)->values);
     EXPECT_EQ(z[0], 1.5);
     EXPECT_EQ(z[1], 0.0);
     m->precision = VELM_PREC_DOUBLE_COMPLEX;
@@ -172,7 +171,8 @@ TEST_F(CrsFormat, ConversionToDenseNeedsTheDestinationsNewOperation)
     CaptureStdout();
     ASSERT_EQ(table->proc_to_dense(m, d), 0);
     GetCapturedStdout();
-    const double *e = static_cast<double *>(static_cast<dense_storage *>(d->u.matrix.storage)->values);
+    const double *e =
+        static_cast<double *>(static_cast<dense_storage *>(d->u.matrix.storage)->values);
     EXPECT_EQ(e[0], 0.0);
     EXPECT_EQ(e[1], 1.5); // (1, 0) at 1 + 2 * 0
     EXPECT_EQ(e[2], 0.0);

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "crs_wire.h"
 #include "crs_session.h"
+#include "crs_wire.h"
 
 using namespace crstest;
 using velmtest::Connection;
@@ -66,44 +66,40 @@ TEST_P(CrsFunctionErrors, FailTheStatementWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CrsFunctionErrors,
-    testing::Values(FunctionError{"zeros(2.0)", "zeros: argument must be integer\n"},
-                    FunctionError{"zeros(0)", "zeros: invalid dimension\n"},
-                    FunctionError{"zeros(-3)", "zeros: invalid dimension\n"},
-                    FunctionError{"zeros(2.0, 3)", "zeros: 1st argument must be integer\n"},
-                    FunctionError{"zeros(0, 3)", "zeros: 1st dimension is invalid\n"},
-                    FunctionError{"zeros(2, 3.0)", "zeros: 2nd argument must be integer\n"},
-                    FunctionError{"zeros(2, 0)", "zeros: 2nd dimension is invalid\n"},
-                    FunctionError{"zeros(2, -1)", "zeros: 2nd dimension is invalid\n"},
-                    FunctionError{"eye(3.0)", "rowsparse_op: eye: operand must be integer\n"},
-                    FunctionError{"eye(-1)", "rowsparse_op: eye: invalid order\n"},
-                    FunctionError{"diag(v3, 1.0)", "diag: 2nd argument must be integer\n"},
-                    FunctionError{"diag(v3, 2147483647)", "diag: matrix order too large\n"},
-                    FunctionError{"fliplr(dense)", "rowsparse_op: fliplr: not in the CRS format\n"},
-                    FunctionError{"flipud(dense)", "rowsparse_op: flipud: not in the CRS format\n"},
-                    FunctionError{"nnz(dense)", "rowsparse_op: nnz: not in the CRS format\n"},
-                    FunctionError{"diagvec(dense)",
-                                  "rowsparse_op: diagvec: not in the CRS format\n"},
-                    FunctionError{"sparse(vc, i2, v2, 2, 2)",
-                                  "sparse: 1st argument cannot be complex vector\n"},
-                    FunctionError{"sparse(i2, vc, v2, 2, 2)",
-                                  "sparse: 2nd argument cannot be complex vector\n"},
-                    FunctionError{"sparse(i2, v3, v2, 2, 2)",
-                                  "sparse: vector size mismatch (1st and 2nd arguments)\n"},
-                    FunctionError{"sparse(i2, i2, v3, 2, 2)",
-                                  "sparse: vector size mismatch (3rd argument)\n"},
-                    FunctionError{"sparse(i2, i2, v2, zc, 2)",
-                                  "sparse: 4th argument must be integer or real\n"},
-                    FunctionError{"sparse(i2, i2, v2, 0.5, 2)",
-                                  "sparse: 4th argument must be positive\n"},
-                    FunctionError{"sparse(i2, i2, v2, 2, zc)",
-                                  "sparse: 5th argument must be integer or real\n"},
-                    FunctionError{"sparse(i2, i2, v2, 2, -4)",
-                                  "sparse: 5th argument must be positive\n"},
-                    FunctionError{"sparse(i2, i2, v2, 1, 2)", "sparse: index out of range"},
-                    FunctionError{"sparse(i2, i2, v2, 2, 1)", "sparse: index out of range"},
-                    FunctionError{"sparse(i0, i2, v2, 2, 2)", "sparse: index out of range"},
-                    FunctionError{"sparse(i2, i2, v2, 1.0e+300, 2)",
-                                  "sparse: 4th argument is too large\n"}),
+    testing::Values(
+        FunctionError{"zeros(2.0)", "zeros: argument must be integer\n"},
+        FunctionError{"zeros(0)", "zeros: invalid dimension\n"},
+        FunctionError{"zeros(-3)", "zeros: invalid dimension\n"},
+        FunctionError{"zeros(2.0, 3)", "zeros: 1st argument must be integer\n"},
+        FunctionError{"zeros(0, 3)", "zeros: 1st dimension is invalid\n"},
+        FunctionError{"zeros(2, 3.0)", "zeros: 2nd argument must be integer\n"},
+        FunctionError{"zeros(2, 0)", "zeros: 2nd dimension is invalid\n"},
+        FunctionError{"zeros(2, -1)", "zeros: 2nd dimension is invalid\n"},
+        FunctionError{"eye(3.0)", "rowsparse_op: eye: operand must be integer\n"},
+        FunctionError{"eye(-1)", "rowsparse_op: eye: invalid order\n"},
+        FunctionError{"diag(v3, 1.0)", "diag: 2nd argument must be integer\n"},
+        FunctionError{"diag(v3, 2147483647)", "diag: matrix order too large\n"},
+        FunctionError{"fliplr(dense)", "rowsparse_op: fliplr: not in the CRS format\n"},
+        FunctionError{"flipud(dense)", "rowsparse_op: flipud: not in the CRS format\n"},
+        FunctionError{"nnz(dense)", "rowsparse_op: nnz: not in the CRS format\n"},
+        FunctionError{"diagvec(dense)", "rowsparse_op: diagvec: not in the CRS format\n"},
+        FunctionError{"sparse(vc, i2, v2, 2, 2)",
+                      "sparse: 1st argument cannot be complex vector\n"},
+        FunctionError{"sparse(i2, vc, v2, 2, 2)",
+                      "sparse: 2nd argument cannot be complex vector\n"},
+        FunctionError{"sparse(i2, v3, v2, 2, 2)",
+                      "sparse: vector size mismatch (1st and 2nd arguments)\n"},
+        FunctionError{"sparse(i2, i2, v3, 2, 2)", "sparse: vector size mismatch (3rd argument)\n"},
+        FunctionError{"sparse(i2, i2, v2, zc, 2)",
+                      "sparse: 4th argument must be integer or real\n"},
+        FunctionError{"sparse(i2, i2, v2, 0.5, 2)", "sparse: 4th argument must be positive\n"},
+        FunctionError{"sparse(i2, i2, v2, 2, zc)",
+                      "sparse: 5th argument must be integer or real\n"},
+        FunctionError{"sparse(i2, i2, v2, 2, -4)", "sparse: 5th argument must be positive\n"},
+        FunctionError{"sparse(i2, i2, v2, 1, 2)", "sparse: index out of range"},
+        FunctionError{"sparse(i2, i2, v2, 2, 1)", "sparse: index out of range"},
+        FunctionError{"sparse(i0, i2, v2, 2, 2)", "sparse: index out of range"},
+        FunctionError{"sparse(i2, i2, v2, 1.0e+300, 2)", "sparse: 4th argument is too large\n"}),
     [](const testing::TestParamInfo<FunctionError> &info) {
         std::string name;
         for (const char *p = info.param.text; *p; ++p)
@@ -191,7 +187,8 @@ TEST_F(CrsSession, SplitIntoLowerDiagonalUpper)
     put("R", make_crs<double>(VELM_PREC_DOUBLE, 2, 3, {{0, 0, 1}}));
     expect_failure("split(R, L2, D2, U2)", "L2", "rowsparse_op: split: not a square matrix\n");
     put_value("dense", dense_matrix(2, 2, {1, 2, 3, 4}));
-    expect_failure("split(dense, L3, D3, U3)", "L3", "rowsparse_op: split: not in the CRS format\n");
+    expect_failure("split(dense, L3, D3, U3)", "L3",
+                   "rowsparse_op: split: not in the CRS format\n");
 }
 
 TEST_F(CrsSession, SparseFromTriplets)

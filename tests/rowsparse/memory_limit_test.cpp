@@ -31,7 +31,8 @@ public:
     void expect_refused(size_t before, const std::string &what)
     {
         EXPECT_NE(server.err().find("Error: out of memory (", before), std::string::npos)
-            << what << "\nstderr:\n" << server.err().substr(before);
+            << what << "\nstderr:\n"
+            << server.err().substr(before);
         reconnect();
         EXPECT_EQ(values_as<double>(value("keep").bytes), (std::vector<double>{7, 8})) << what;
         const Crs k = matrix("K");
@@ -77,7 +78,8 @@ TEST_F(MemoryLimit, PutsOfHugeValuesAreRefused)
     wide.row_ptr = {0, 0};
     Crs widest = wide;
     widest.cols = 2147483647;
-    for (const Case &c : {Case{"rows 2^31-1", tall}, Case{"1 x 2^29", wide}, Case{"1 x 2^31-1", widest}}) {
+    for (const Case &c :
+         {Case{"rows 2^31-1", tall}, Case{"1 x 2^29", wide}, Case{"1 x 2^31-1", widest}}) {
         const size_t before = server.err().size();
         EXPECT_EQ(put_crs(*conn, "K", c.matrix, format_id), "400 Bad Request\n") << c.what;
         expect_refused(before, c.what);

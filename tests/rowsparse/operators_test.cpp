@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "crs_wire.h"
 #include "crs_session.h"
+#include "crs_wire.h"
 
 using namespace crstest;
 using velmtest::Connection;
@@ -69,7 +69,7 @@ TEST_F(CrsSession, UnaryOperators)
     EXPECT_EQ(matrix("Zc").as<cd>(), (std::vector<cd>{{1, -2}, {-3, -1}, {0, 1}}));
     EXPECT_EQ(matrix("Nz").as<cd>(), (std::vector<cd>{{-1, -2}, {3, -1}, {0, 1}}));
     EXPECT_EQ(matrix("Ac").values, sample_double().values); // conjugating a real matrix
-    const Crs Z0 = matrix("Z0"); // stored zeros at every position of Z
+    const Crs Z0 = matrix("Z0");                            // stored zeros at every position of Z
     EXPECT_EQ(Z0.col_idx, sample_complex().col_idx);
     EXPECT_EQ(Z0.as<cd>(), std::vector<cd>(3));
     const Crs Zh = matrix("Zh");
@@ -103,7 +103,8 @@ TEST_F(CrsSession, SumsDifferencesAndElementwise)
     put("A", sample_double());
     put("B", other_double());
     exec("S = A + B; D = A - B; P = A *@ B; Z = A + -A");
-    const std::vector<double> a = summed<double>(sample_double()), b = summed<double>(other_double());
+    const std::vector<double> a = summed<double>(sample_double()),
+                              b = summed<double>(other_double());
     std::vector<double> sum(a.size()), diff(a.size()), prod(a.size());
     for (size_t k = 0; k < a.size(); ++k) {
         sum[k] = a[k] + b[k];
@@ -210,11 +211,13 @@ template <class T> void check_real_matrix(CrsSession &s, const Crs &m)
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             y[i] += d[(size_t)i * n + j] * x[j];
-            for (int32_t k = 0; k < n; ++k) c[(size_t)i * n + j] += d[(size_t)i * n + k] * d[(size_t)k * n + j];
+            for (int32_t k = 0; k < n; ++k)
+                c[(size_t)i * n + j] += d[(size_t)i * n + k] * d[(size_t)k * n + j];
         }
     const std::vector<T> got_y = values_as<T>(s.value("y").bytes);
     ASSERT_EQ(got_y.size(), y.size());
-    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(std::abs(got_y[i] - y[i]), 0, 1e-9 * (1 + std::abs(y[i])));
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(got_y[i] - y[i]), 0, 1e-9 * (1 + std::abs(y[i])));
     const Crs C = s.matrix("C");
     expect_rows_ascend(C);
     const std::vector<T> got_c = summed<T>(C);
@@ -351,7 +354,9 @@ std::vector<double> real_values(const Crs &m)
     case VELM_PREC_INT:
         for (int32_t v : m.as<int32_t>()) out.push_back(v);
         break;
-    default: for (int64_t v : m.as<int64_t>()) out.push_back((double)v); break;
+    default:
+        for (int64_t v : m.as<int64_t>()) out.push_back((double)v);
+        break;
     }
     return out;
 }
@@ -370,8 +375,7 @@ TEST_P(CrsWidening, KeepsEveryValue)
 INSTANTIATE_TEST_SUITE_P(
     Join, CrsWidening,
     testing::Values(Widening{1, 2, "float_double"}, Widening{1, 4, "float_complex"},
-                    Widening{1, 8, "float_double_complex"},
-                    Widening{2, 8, "double_double_complex"},
+                    Widening{1, 8, "float_double_complex"}, Widening{2, 8, "double_double_complex"},
                     Widening{4, 8, "complex_double_complex"}, Widening{16, 1, "int_float"},
                     Widening{16, 2, "int_double"}, Widening{16, 4, "int_complex"},
                     Widening{16, 8, "int_double_complex"}, Widening{16, 32, "int_long"},

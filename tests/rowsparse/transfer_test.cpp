@@ -117,15 +117,21 @@ TEST_F(CrsTransfer, RowsAreSortedByColumnOnReceipt)
 {
     // Row 0 descending; row 1 with a repeated column among others; row 2 all
     // one column, which keeps its order.
-    const Crs unsorted = make_crs<double>(
-        2, 3, 5,
-        {{0, 4, 40}, {0, 2, 20}, {0, 0, 0.5}, {1, 3, 31}, {1, 1, 11}, {1, 3, 32}, {1, 0, 1},
-         {2, 2, 1}, {2, 2, 2}, {2, 2, 3}});
+    const Crs unsorted = make_crs<double>(2, 3, 5,
+                                          {{0, 4, 40},
+                                           {0, 2, 20},
+                                           {0, 0, 0.5},
+                                           {1, 3, 31},
+                                           {1, 1, 11},
+                                           {1, 3, 32},
+                                           {1, 0, 1},
+                                           {2, 2, 1},
+                                           {2, 2, 2},
+                                           {2, 2, 3}});
     const Crs back = round_trip(unsorted);
     EXPECT_EQ(back.row_ptr, unsorted.row_ptr);
     EXPECT_EQ(back.col_idx, (std::vector<int32_t>{0, 2, 4, 0, 1, 3, 3, 2, 2, 2}));
-    EXPECT_EQ(back.as<double>(),
-              (std::vector<double>{0.5, 20, 40, 1, 11, 31, 32, 1, 2, 3}));
+    EXPECT_EQ(back.as<double>(), (std::vector<double>{0.5, 20, 40, 1, 11, 31, 32, 1, 2, 3}));
 }
 
 TEST_F(CrsTransfer, LongRowInReverseOrderIsSorted)
@@ -192,7 +198,10 @@ struct BadPut {
     Crs matrix;
 };
 
-void PrintTo(const BadPut &b, std::ostream *os) { *os << b.name; }
+void PrintTo(const BadPut &b, std::ostream *os)
+{
+    *os << b.name;
+}
 
 class CrsRefusedPut : public CrsTransfer, public testing::WithParamInterface<BadPut> {};
 
@@ -223,15 +232,38 @@ const Crs good = sample<double>(2, 1, 2, 3); // row_ptr 0 2 2 3, columns 1 3 0
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, CrsRefusedPut,
-    testing::Values(
-        BadPut{"first_pointer_not_zero", with(good, [](Crs &m) { m.row_ptr = {1, 2, 2, 3}; })},
-        BadPut{"pointers_decrease", with(good, [](Crs &m) { m.row_ptr = {0, 2, 1, 3}; })},
-        BadPut{"last_pointer_below_nnz", with(good, [](Crs &m) { m.row_ptr = {0, 2, 2, 2}; })},
-        BadPut{"last_pointer_above_nnz", with(good, [](Crs &m) { m.row_ptr = {0, 2, 2, 4}; })},
-        BadPut{"negative_pointer", with(good, [](Crs &m) { m.row_ptr = {0, -5, 2, 3}; })},
-        BadPut{"column_too_large", with(good, [](Crs &m) { m.col_idx = {1, 4, 0}; })},
-        BadPut{"column_negative", with(good, [](Crs &m) { m.col_idx = {1, -1, 0}; })},
-        BadPut{"column_minimum", with(good, [](Crs &m) { m.col_idx = {INT32_MIN, 1, 0}; })}),
+    testing::Values(BadPut{"first_pointer_not_zero", with(good,
+                                                          [](Crs &m) {
+                                                              m.row_ptr = {1, 2, 2, 3};
+                                                          })},
+                    BadPut{"pointers_decrease", with(good,
+                                                     [](Crs &m) {
+                                                         m.row_ptr = {0, 2, 1, 3};
+                                                     })},
+                    BadPut{"last_pointer_below_nnz", with(good,
+                                                          [](Crs &m) {
+                                                              m.row_ptr = {0, 2, 2, 2};
+                                                          })},
+                    BadPut{"last_pointer_above_nnz", with(good,
+                                                          [](Crs &m) {
+                                                              m.row_ptr = {0, 2, 2, 4};
+                                                          })},
+                    BadPut{"negative_pointer", with(good,
+                                                    [](Crs &m) {
+                                                        m.row_ptr = {0, -5, 2, 3};
+                                                    })},
+                    BadPut{"column_too_large", with(good,
+                                                    [](Crs &m) {
+                                                        m.col_idx = {1, 4, 0};
+                                                    })},
+                    BadPut{"column_negative", with(good,
+                                                   [](Crs &m) {
+                                                       m.col_idx = {1, -1, 0};
+                                                   })},
+                    BadPut{"column_minimum", with(good,
+                                                  [](Crs &m) {
+                                                      m.col_idx = {INT32_MIN, 1, 0};
+                                                  })}),
     [](const testing::TestParamInfo<BadPut> &info) { return std::string(info.param.name); });
 
 TEST_F(CrsTransfer, AbsurdOrNegativeEntryCountIsRefused)

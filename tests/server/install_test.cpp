@@ -18,12 +18,13 @@ namespace {
 TEST(Install, InstalledServerStartedInThePrefixLoadsItsModules)
 {
     ServerOptions o;
-    o.unset_module_dir = true;     // the default module path
+    o.unset_module_dir = true;      // the default module path
     o.binary = "./bin/velm-server"; // relative to the working directory
     bool installed = false;
     o.prepare = [&](const std::string &dir) {
         const std::string command = std::string(VELM_CMAKE_COMMAND) + " --install \"" +
-                                    velmtest::build_dir() + "\" --prefix \"" + dir + "\" >/dev/null";
+                                    velmtest::build_dir() + "\" --prefix \"" + dir +
+                                    "\" >/dev/null";
         installed = std::system(command.c_str()) == 0;
     };
     Server server(o);

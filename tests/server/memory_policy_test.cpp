@@ -18,11 +18,23 @@ struct SizeCase {
 TEST(MemoryPolicy, SizesParseWithBinarySuffixes)
 {
     const SizeCase cases[] = {
-        {"0", 0},          {"4096", 4096},    {"64K", 64 << 10},  {"64k", 64 << 10},
-        {"3M", 3 << 20},   {"3MB", 3 << 20},  {"2G", 2LL << 30},  {"1T", 1LL << 40},
-        {"", -1},          {"M", -1},         {"-5", -1},         {"+5", -1},
-        {"12Q", -1},       {"12MM", -1},      {"9223372036854775807", INT64_MAX},
-        {"9223372036854775808", -1},          {"8388608T", -1},
+        {"0", 0},
+        {"4096", 4096},
+        {"64K", 64 << 10},
+        {"64k", 64 << 10},
+        {"3M", 3 << 20},
+        {"3MB", 3 << 20},
+        {"2G", 2LL << 30},
+        {"1T", 1LL << 40},
+        {"", -1},
+        {"M", -1},
+        {"-5", -1},
+        {"+5", -1},
+        {"12Q", -1},
+        {"12MM", -1},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", -1},
+        {"8388608T", -1},
     };
     for (const SizeCase &c : cases) EXPECT_EQ(velm::parse_memory_size(c.text), c.bytes) << c.text;
 }
@@ -69,7 +81,8 @@ TEST(MemoryPolicy, SmallRequestsAddUpAndCachedVectorsGoFirst)
     vector_cache_init();
     std::vector<velm_object *> vectors;
     testing::internal::CaptureStdout();
-    for (int k = 0; k < 40; ++k) vectors.push_back(velm_object_new_column_vector(VELM_PREC_DOUBLE, 1 << 17));
+    for (int k = 0; k < 40; ++k)
+        vectors.push_back(velm_object_new_column_vector(VELM_PREC_DOUBLE, 1 << 17));
     for (velm_object *v : vectors) velm_object_free(v);
     EXPECT_EQ(velm::vector_cache_size(), 40);
     std::unique_ptr<void, decltype(&free)> large(velm_malloc(40 << 20, "test"), free);

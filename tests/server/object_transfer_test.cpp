@@ -124,8 +124,8 @@ TEST_F(MatrixTransfer, PutFailuresAreReportedAndNothingIsReturned)
          "Error: recv_object: proc_to_dense() failed\n"},
     };
     for (const PutCase &c : cases) {
-        const int32_t pieces[10] = {VELM_KIND_MATRIX, VELM_PREC_DOUBLE, c.format, 0, 0, 0, 0, 0,
-                                    c.rows, c.cols};
+        const int32_t pieces[10] = {
+            VELM_KIND_MATRIX, VELM_PREC_DOUBLE, c.format, 0, 0, 0, 0, 0, c.rows, c.cols};
         send_all(client, pieces, sizeof pieces, 0);
         bool in_step = !c.in_step;
         CaptureStdout();

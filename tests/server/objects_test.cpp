@@ -63,7 +63,8 @@ TEST_F(Objects, CacheKeepsOnlySmallVectorsAndBoundsTheirBytes)
     // One MiB each is still kept, but no more than 64 MiB of them.
     std::vector<velm_object *> freed;
     CaptureStdout();
-    for (int k = 0; k < 70; ++k) freed.push_back(velm_object_new_row_vector(VELM_PREC_DOUBLE, mib_of_doubles));
+    for (int k = 0; k < 70; ++k)
+        freed.push_back(velm_object_new_row_vector(VELM_PREC_DOUBLE, mib_of_doubles));
     for (velm_object *v : freed) velm_object_free(v);
     EXPECT_EQ(velm::vector_cache_size(), 64);
     EXPECT_EQ(velm::vector_cache_bytes(), int64_t(64) << 20);
@@ -161,8 +162,8 @@ TEST_F(Objects, DuplicateCopiesShapeAndOptionallyValues)
     EXPECT_EQ(rc->u.range.end, 14);
     EXPECT_NE(vc->u.vector.data, v->u.vector.data);
     EXPECT_EQ(memcmp(vc->u.vector.data, v->u.vector.data, 48), 0);
-    EXPECT_NE(out.find("velm_object_duplicate(" + hex(v) + ", 1) column vector, double complex => " +
-                       hex(vc) + "\n"),
+    EXPECT_NE(out.find("velm_object_duplicate(" + hex(v) +
+                       ", 1) column vector, double complex => " + hex(vc) + "\n"),
               std::string::npos);
     CaptureStdout();
     velm_object_free(rc);
@@ -175,9 +176,9 @@ TEST_F(Objects, RefusesImpossibleSizes)
 {
     EXPECT_EQ(velm_object_new_column_vector(VELM_PREC_DOUBLE, -1), nullptr);
     EXPECT_EQ(velm_object_new_cubic_array(VELM_PREC_DOUBLE, 2, -1, 2), nullptr);
-    EXPECT_EQ(velm_object_new_cubic_array(VELM_PREC_DOUBLE_COMPLEX, 0x7fffffff, 0x7fffffff,
-                                          0x7fffffff),
-              nullptr);
+    EXPECT_EQ(
+        velm_object_new_cubic_array(VELM_PREC_DOUBLE_COMPLEX, 0x7fffffff, 0x7fffffff, 0x7fffffff),
+        nullptr);
     EXPECT_EQ(velm_object_new_matrix(VELM_PREC_DOUBLE, 0, -1, 2), nullptr);
 }
 

@@ -39,8 +39,8 @@ TEST_F(Protocol, BadSettingsAreRefused)
 {
     Connection c(server.port());
     // The number ends at the first newline: "V\n1" carries no number.
-    for (const char *r : {"V2\n", "V\n", "T0\n", "T2\n", "S5\n", "S0\n", "S\n", "Sx\n", "V\n1",
-                          "T\n1", "S\n8"})
+    for (const char *r :
+         {"V2\n", "V\n", "T0\n", "T2\n", "S5\n", "S0\n", "S\n", "Sx\n", "V\n1", "T\n1", "S\n8"})
         EXPECT_EQ(c.request(r), "400 Bad Request\n") << r;
     EXPECT_EQ(c.request("V1\n"), "200 OK\n");
 }

@@ -23,7 +23,8 @@ TEST(Startup, UnopenableModuleDirectoryIsLoggedAndStartupGoesOn)
     EXPECT_EQ(c.request("V1\n"), "200 OK\n");
     const std::string log = server.log();
     EXPECT_NE(log.find("load_modules: cannot open module directory: /nonexistent-velm-dir"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("failed to load modules from /nonexistent-velm-dir\n"), std::string::npos);
     EXPECT_EQ(log.front(), '[');
     EXPECT_NE(server.err().find("Error: some of the modules may not have been loaded\n\n"),
@@ -45,7 +46,8 @@ TEST(Startup, WithoutALogFileStartupGoesOnAndLoaderFailuresAreNotLogged)
     const std::string err = server.err();
     EXPECT_EQ(err.rfind("Error: cannot open log file (ignored)\n", 0), 0u) << err;
     EXPECT_EQ(err.find("load_modules"), std::string::npos) << err; // the log drops its lines
-    EXPECT_NE(err.find("Error: some of the modules may not have been loaded\n\n"), std::string::npos);
+    EXPECT_NE(err.find("Error: some of the modules may not have been loaded\n\n"),
+              std::string::npos);
 }
 
 TEST(Startup, EmptyEntryEndsTheLoading)
@@ -108,9 +110,9 @@ TEST(Startup, PortInUseIsReportedAndTheServerEnds)
     o.env = {{"VELM_PORT", std::to_string(first.port())}};
     o.binary = velmtest::build_dir() + "/bin/velm-server";
     // The fixture retries other ports; run the binary directly instead.
-    std::string cmd = "cd " + first.dir() + " && VELM_MODULE_DIR= VELM_PORT=" +
-                      std::to_string(first.port()) + " USERPROFILE=" + first.dir() +
-                      "/nohome " + o.binary + " >/dev/null 2>bind.txt";
+    std::string cmd =
+        "cd " + first.dir() + " && VELM_MODULE_DIR= VELM_PORT=" + std::to_string(first.port()) +
+        " USERPROFILE=" + first.dir() + "/nohome " + o.binary + " >/dev/null 2>bind.txt";
     int status = system(cmd.c_str());
     EXPECT_NE(status, 0);
     std::ifstream err(first.dir() + "/bind.txt");

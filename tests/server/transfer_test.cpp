@@ -134,7 +134,8 @@ TEST_F(Transfer, ByteOrderIsConvertedAndKeptAcrossConnections)
         v.precision = VELM_PREC_INT;
         v.dims = {__builtin_bswap32(2)};
         v.bytes = std::string("\0\0\0\1\0\0\0\2", 8);
-        int32_t h[8] = {(int32_t)__builtin_bswap32(4), (int32_t)__builtin_bswap32(16), 0, 0, 0, 0, 0, 0};
+        int32_t h[8] = {
+            (int32_t)__builtin_bswap32(4), (int32_t)__builtin_bswap32(16), 0, 0, 0, 0, 0, 0};
         ASSERT_EQ(c.request(">be\n").substr(0, 3), "ACK");
         c.send_bytes(h, sizeof h);
         c.recv_block();
@@ -315,7 +316,7 @@ TEST_F(Transfer, ReservedHeaderWordsAreIgnored)
 // read through the dense format.
 struct Narrowing {
     int32_t precision, rows, cols;
-    int32_t kind;                // what a get then answers
+    int32_t kind; // what a get then answers
     std::vector<int32_t> dims;
 };
 

@@ -25,11 +25,11 @@ public:
 
 // The value of the residual line "conjgrad: ||b-Ax|| = %e" + suffix, the
 // first with that suffix; -1 when there is none. at receives its position.
-double residual_line(const std::string &out, const std::string &suffix = "\n",
-                     size_t *at = nullptr)
+double residual_line(const std::string &out, const std::string &suffix = "\n", size_t *at = nullptr)
 {
     const std::string head = "conjgrad: ||b-Ax|| = ";
-    for (size_t begin = out.find(head); begin != std::string::npos; begin = out.find(head, begin + 1)) {
+    for (size_t begin = out.find(head); begin != std::string::npos;
+         begin = out.find(head, begin + 1)) {
         const size_t number = begin + head.size(), end = out.find('\n', number);
         const size_t space = out.find(' ', number);
         const std::string tail = out.substr(std::min(space, end), end + 1 - std::min(space, end));

@@ -94,7 +94,8 @@ TEST(LinpackRoutines, AgreeWithLapackOnRandomSystems)
             const std::vector<double> yt = lapack_solve(s, 'T', nullptr);
             EXPECT_LT(scaled_residual(s, xt, true), 10.0);
             for (int i = 0; i < n; ++i)
-                EXPECT_NEAR(xt[size_t(i)], yt[size_t(i)], 1e-9 * (1 + std::fabs(yt[size_t(i)]))) << i;
+                EXPECT_NEAR(xt[size_t(i)], yt[size_t(i)], 1e-9 * (1 + std::fabs(yt[size_t(i)])))
+                    << i;
         }
     }
 }
@@ -115,9 +116,9 @@ TEST(LinpackRoutines, PivotsAndZeroPivots)
         std::vector<double> a; // column-major 2 x 2
         int info;
     } cases[] = {
-        {{0, 0, 1, 1}, 1},     // zero first column
-        {{1, 1, 2, 2}, 2},     // equal rows: the last pivot is zero
-        {{0, 1, 1, 0}, 0},     // the permutation needs only the interchange
+        {{0, 0, 1, 1}, 1}, // zero first column
+        {{1, 1, 2, 2}, 2}, // equal rows: the last pivot is zero
+        {{0, 1, 1, 0}, 0}, // the permutation needs only the interchange
     };
     for (Case &c : cases) {
         int two = 2;

@@ -171,8 +171,8 @@ TEST_F(Ludirect, DenseCopyBeyondThirtyTwoBitCountsIsRefused)
 {
     put("D", diagonal(50000));
     put("v", std::vector<double>(50000, 1.0));
-    expect_failure("ludirect(D, v)", "", "ludirect: matrix too large for a dense copy (50000 x 50000)\n",
-                   {"D", "v"});
+    expect_failure("ludirect(D, v)", "",
+                   "ludirect: matrix too large for a dense copy (50000 x 50000)\n", {"D", "v"});
     expect_failure("x = D \\ v", "x", "ludirect: matrix too large for a dense copy", {"D", "v"});
 }
 
@@ -198,7 +198,8 @@ TEST_F(LudirectUnderMemoryLimit, DenseCopyBeyondTheMemoryPolicyIsRefused)
     Dense big{2400, 2400, std::vector<double>(size_t(2400) * 2400, 0.0)};
     put("B", big);
     put("u", std::vector<double>(2400, 1.0));
-    expect_failure("ludirect(B, u)", "", "Error: out of memory (ludirect: 46080000 bytes)\n", {"u"});
+    expect_failure("ludirect(B, u)", "", "Error: out of memory (ludirect: 46080000 bytes)\n",
+                   {"u"});
     put("w", std::vector<double>(200, 1.0));
     put("E", diagonal(200));
     exec("ludirect(E, w)");

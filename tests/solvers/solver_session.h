@@ -81,8 +81,8 @@ inline std::vector<int> iteration_numbers(const std::string &text)
 {
     static const std::regex line(R"(iter: +(\d+)  residual = \S+)");
     std::vector<int> k;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it)
         k.push_back(std::stoi((*it)[1]));
     return k;
 }
@@ -97,7 +97,8 @@ inline std::vector<int> one_to(int n)
 inline int count_of(const std::string &text, const std::string &what)
 {
     int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -127,7 +128,10 @@ public:
             if (formats[k] == "VELM:dense (column major)") dense_id = int(k);
     }
 
-    void put(const std::string &name, const Value &v) { ASSERT_EQ(conn->put(name, v), "200 OK\n") << name; }
+    void put(const std::string &name, const Value &v)
+    {
+        ASSERT_EQ(conn->put(name, v), "200 OK\n") << name;
+    }
     void put(const std::string &name, const Crs &m)
     {
         ASSERT_EQ(crstest::put_crs(*conn, name, m, crs_id), "200 OK\n") << name;
@@ -230,7 +234,8 @@ public:
     // target unassigned and every name in kept as it was; returns what the
     // statement wrote on standard error.
     std::string expect_failure(const std::string &text, const std::string &target,
-                        const std::string &message, const std::vector<std::string> &kept = {})
+                               const std::string &message,
+                               const std::vector<std::string> &kept = {})
     {
         std::vector<std::string> before;
         for (const std::string &name : kept) before.push_back(snapshot(name));

@@ -67,7 +67,10 @@ TEST_F(Sweepsolve, SweepLimitIsAHundredOrTheOrder)
         double a;
         bool converges;
     } cases[] = {
-        {3, 0.8897, true}, {3, 0.891, false}, {123, 0.91, false}, {124, 0.91, true},
+        {3, 0.8897, true},
+        {3, 0.891, false},
+        {123, 0.91, false},
+        {124, 0.91, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "n = " << c.n << ", a = " << c.a);

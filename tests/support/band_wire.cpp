@@ -92,8 +92,8 @@ int format_id(const std::vector<std::string> &formats, const std::string &name)
     return -1;
 }
 
-std::string put_band(velmtest::Connection &c, const std::string &name, const Band &b,
-                     int format_id, const Wire &wire)
+std::string put_band(velmtest::Connection &c, const std::string &name, const Band &b, int format_id,
+                     const Wire &wire)
 {
     c.send_block(">" + name + "\n");
     std::string block = c.recv_block();

@@ -73,8 +73,8 @@ Band make_band(int32_t precision, int32_t rows, int32_t cols, int32_t kl, int32_
 
 // A put of b under name: the server's reply text, or the first block that
 // came where an ACK was due ("" when the connection closed).
-std::string put_band(velmtest::Connection &c, const std::string &name, const Band &b,
-                     int format_id, const Wire &wire = {});
+std::string put_band(velmtest::Connection &c, const std::string &name, const Band &b, int format_id,
+                     const Wire &wire = {});
 
 // A get of name; b filled when a band matrix follows. kind receives the
 // object's kind, format the format id in its header.

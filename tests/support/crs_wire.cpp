@@ -119,8 +119,7 @@ Crs read_matrix_market(const std::string &path)
     std::getline(in, line);
     const bool complex = line.find("complex") != std::string::npos;
     const bool symmetric = line.find(" symmetric") != std::string::npos;
-    while (std::getline(in, line) && !line.empty() && line[0] == '%') {
-    }
+    while (std::getline(in, line) && !line.empty() && line[0] == '%') {}
     int64_t rows = 0, cols = 0, entries = 0;
     std::istringstream(line) >> rows >> cols >> entries;
     struct entry {

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct ProgramResult {
-  int exit_status = -1;  // 0..255, or -1 if it did not exit normally
-  std::string out, err;
+    int exit_status = -1; // 0..255, or -1 if it did not exit normally
+    std::string out, err;
 };
 
 // Runs `path` with `args` (argv[0] is `path`), working directory unchanged.

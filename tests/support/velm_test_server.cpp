@@ -91,8 +91,10 @@ Server::Server(ServerOptions options)
             dup2(err, 2);
             setenv("USERPROFILE", dir_.c_str(), 1);
             setenv("VELM_PORT", std::to_string(port).c_str(), 1);
-            if (options.unset_module_dir) unsetenv("VELM_MODULE_DIR");
-            else setenv("VELM_MODULE_DIR", options.module_dir.c_str(), 1);
+            if (options.unset_module_dir)
+                unsetenv("VELM_MODULE_DIR");
+            else
+                setenv("VELM_MODULE_DIR", options.module_dir.c_str(), 1);
             for (auto &[k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
             execl(binary.c_str(), binary.c_str(), (char *)nullptr);
             _exit(127);
@@ -149,8 +151,7 @@ int Server::stop()
 int Server::wait_exit(double seconds)
 {
     if (pid_ <= 0) return status_;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         int status;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -294,8 +295,7 @@ void Connection::send_ack()
 bool Connection::peer_closed(double seconds)
 {
     pollfd p = {fd_, POLLIN, 0};
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     char buf[256];
     while (std::chrono::steady_clock::now() < deadline) {
         if (poll(&p, 1, 50) > 0) {

@@ -106,8 +106,8 @@ std::string matching_lines(const std::string &text, const char *pattern)
     if (!*pattern) return "";
     const std::regex line(pattern);
     std::string lines;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it)
         lines += it->str();
     return lines;
 }

@@ -37,11 +37,11 @@ extern "C" {
  * record and every array it points to, arrays that VELM_GET allocates
  * (released with free) included. */
 typedef struct client_object {
-    int32_t kind;        /* VELM_KIND_* */
-    int32_t precision;   /* VELM_PREC_* */
-    int32_t format_id;   /* matrices: set by VELM_PUT, received by VELM_GET */
-    int32_t reserved[5]; /* sent as they stand: set them to zero */
-    void *data;          /* the element array in the record's precision */
+    int32_t kind;            /* VELM_KIND_* */
+    int32_t precision;       /* VELM_PREC_* */
+    int32_t format_id;       /* matrices: set by VELM_PUT, received by VELM_GET */
+    int32_t reserved[5];     /* sent as they stand: set them to zero */
+    void *data;              /* the element array in the record's precision */
     const char *format_name; /* matrices: one of the VELM_FORMAT_* names */
     int32_t vector_length;   /* row and column vectors */
     int32_t rows;            /* matrices; a cubic array's second extent */
@@ -51,8 +51,8 @@ typedef struct client_object {
     int32_t nnz;             /* compressed-row: number of stored entries */
     /* Compressed-row indices are in the connection's index origin: 0 after
      * VELM_INIT, 1 after the Fortran velm_init_. */
-    int32_t *row_ptr;        /* compressed-row: rows+1 row starts */
-    int32_t *col_idx;        /* compressed-row: nnz column indices */
+    int32_t *row_ptr; /* compressed-row: rows+1 row starts */
+    int32_t *col_idx; /* compressed-row: nnz column indices */
 } client_object;
 
 /* Connects to the server named in the rendezvous file and runs the handshake
@@ -93,27 +93,23 @@ VELM_CLIENT_API void velm_put_scalar_(const char *name, void *data, const int32_
 VELM_CLIENT_API void velm_put_row_vector_(const char *name, void *data, const int32_t *n,
                                           const int32_t *prec, int32_t *ierr, size_t name_len);
 VELM_CLIENT_API void velm_put_column_vector_(const char *name, void *data, const int32_t *n,
-                                             const int32_t *prec, int32_t *ierr,
-                                             size_t name_len);
+                                             const int32_t *prec, int32_t *ierr, size_t name_len);
 VELM_CLIENT_API void velm_put_matrix_(const char *name, void *data, const int32_t *m,
                                       const int32_t *n, const int32_t *prec, int32_t *ierr,
                                       size_t name_len);
 VELM_CLIENT_API void velm_put_matrix_crs_(const char *name, void *val, const int32_t *m,
-                                          const int32_t *n, const int32_t *nnz,
-                                          int32_t *row_ptr, int32_t *col_idx,
-                                          const int32_t *prec, int32_t *ierr, size_t name_len);
+                                          const int32_t *n, const int32_t *nnz, int32_t *row_ptr,
+                                          int32_t *col_idx, const int32_t *prec, int32_t *ierr,
+                                          size_t name_len);
 VELM_CLIENT_API void velm_put_cubic_array_(const char *name, void *data, const int32_t *d1,
                                            const int32_t *d2, const int32_t *d3,
-                                           const int32_t *prec, int32_t *ierr,
-                                           size_t name_len);
-VELM_CLIENT_API void velm_get_scalar_(const char *name, void *data, int32_t *ierr,
-                                      size_t name_len);
+                                           const int32_t *prec, int32_t *ierr, size_t name_len);
+VELM_CLIENT_API void velm_get_scalar_(const char *name, void *data, int32_t *ierr, size_t name_len);
 VELM_CLIENT_API void velm_get_row_vector_(const char *name, void *data, int32_t *ierr,
                                           size_t name_len);
 VELM_CLIENT_API void velm_get_column_vector_(const char *name, void *data, int32_t *ierr,
                                              size_t name_len);
-VELM_CLIENT_API void velm_get_matrix_(const char *name, void *data, int32_t *ierr,
-                                      size_t name_len);
+VELM_CLIENT_API void velm_get_matrix_(const char *name, void *data, int32_t *ierr, size_t name_len);
 VELM_CLIENT_API void velm_get_matrix_crs_(const char *name, void *val, int32_t *row_ptr,
                                           int32_t *col_idx, int32_t *ierr, size_t name_len);
 VELM_CLIENT_API void velm_get_cubic_array_(const char *name, void *data, int32_t *ierr,

@@ -60,7 +60,7 @@ int proc_dup(velm_object *source, velm_object *destination, int copy)
 extern "C" VELM_EXPORT void init_array(void)
 {
     static const format_proc_table dense_table = {
-        array::proc_new,    array::proc_recv,      array::proc_send,   array::proc_free,
+        array::proc_new,    array::proc_recv,      array::proc_send,     array::proc_free,
         array::proc_dup,    array::proc_pconv,     array::proc_to_dense, nullptr,
         array::proc_assign, array::proc_subscript, array::proc_pprint,
     };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dense_format.h"
-#include "velm_elements/element_arith.h"
 #include "index_positions.h"
+#include "velm_elements/element_arith.h"
 
 namespace array {
 
@@ -46,8 +46,8 @@ velm_object *to_dense_copy(velm_object *matrix)
                           "proc_assign: the source's format cannot be converted to dense");
         return nullptr;
     }
-    velm_object *dense = new_dense_matrix(matrix->precision, matrix->u.matrix.rows,
-                                          matrix->u.matrix.cols, false);
+    velm_object *dense =
+        new_dense_matrix(matrix->precision, matrix->u.matrix.rows, matrix->u.matrix.cols, false);
     if (!dense) return nullptr;
     release_storage(storage_of(dense));
     dense->u.matrix.storage = nullptr;
@@ -72,9 +72,7 @@ bool prepare_source(velm_object *source, const velm_object *destination, modifie
 
     view->precision = object->precision;
     switch (object->kind) {
-    case VELM_KIND_SCALAR:
-        *view = {&object->u.scalar, object->precision, 1, 1, false};
-        return true;
+    case VELM_KIND_SCALAR: *view = {&object->u.scalar, object->precision, 1, 1, false}; return true;
     case VELM_KIND_RANGE:
         object = owned.keep(velm_object_new_column_vector_from_range(object));
         if (!object) return false;
@@ -133,8 +131,8 @@ template <class T> T transformed(T value, bool conjugate_it, bool negate_it)
 }
 
 template <class T>
-void store_elements(const target_view &target, const source_view &source, bool transpose, bool conjugate,
-           bool negate)
+void store_elements(const target_view &target, const source_view &source, bool transpose,
+                    bool conjugate, bool negate)
 {
     const T *in = static_cast<const T *>(source.elements);
     T *out = static_cast<T *>(target.elements);

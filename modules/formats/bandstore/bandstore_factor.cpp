@@ -84,8 +84,8 @@ int32_t solve_factored(int precision, int32_t n, const band_storage *band, int32
                     pivots, static_cast<float *>(b), ldb, &info);
         break;
     case VELM_PREC_DOUBLE:
-        call_dgbtrs(trans, n, band->kl, band->ku, nrhs, static_cast<const double *>(ab),
-                    copy.ldab, pivots, static_cast<double *>(b), ldb, &info);
+        call_dgbtrs(trans, n, band->kl, band->ku, nrhs, static_cast<const double *>(ab), copy.ldab,
+                    pivots, static_cast<double *>(b), ldb, &info);
         break;
     case VELM_PREC_COMPLEX:
         call_cgbtrs(trans, n, band->kl, band->ku, nrhs, ab, copy.ldab, pivots, b, ldb, &info);
@@ -121,13 +121,13 @@ int32_t condition(int precision, int32_t n, const band_storage *band, const fact
         *rcond = single_rcond;
         break;
     case VELM_PREC_DOUBLE:
-        call_dgbcon(norm, n, band->kl, band->ku, static_cast<const double *>(ab), copy.ldab,
-                    pivots, anorm, rcond, static_cast<double *>(work.get()),
+        call_dgbcon(norm, n, band->kl, band->ku, static_cast<const double *>(ab), copy.ldab, pivots,
+                    anorm, rcond, static_cast<double *>(work.get()),
                     static_cast<int32_t *>(second.get()), &info);
         break;
     case VELM_PREC_COMPLEX:
-        call_cgbcon(norm, n, band->kl, band->ku, ab, copy.ldab, pivots, (float)anorm,
-                    &single_rcond, work.get(), static_cast<float *>(second.get()), &info);
+        call_cgbcon(norm, n, band->kl, band->ku, ab, copy.ldab, pivots, (float)anorm, &single_rcond,
+                    work.get(), static_cast<float *>(second.get()), &info);
         *rcond = single_rcond;
         break;
     case VELM_PREC_DOUBLE_COMPLEX:

@@ -102,7 +102,8 @@ int proc_to_dense(velm_object *source, velm_object *destination)
         T *out = static_cast<T *>(dense);
         for (int64_t j = 0; j < cols_of(source); ++j) {
             const span s = band_rows_of_column(j, rows, band);
-            for (int64_t i = s.first; i <= s.last; ++i) out[i + rows * j] = in[band_offset(i, j, band)];
+            for (int64_t i = s.first; i <= s.last; ++i)
+                out[i + rows * j] = in[band_offset(i, j, band)];
         }
         return true;
     });
@@ -146,10 +147,17 @@ int proc_pprint(FILE *stream, velm_object *object, int indent)
 } // namespace bandstore
 
 extern "C" VELM_EXPORT const format_proc_table velm_band_proc_table = {
-    bandstore::proc_new,      bandstore::proc_recv,   bandstore::proc_send,
-    bandstore::proc_free,     bandstore::proc_dup,    bandstore::proc_pconv,
-    bandstore::proc_to_dense, bandstore::proc_to_crs, nullptr,
-    nullptr,                  bandstore::proc_pprint,
+    bandstore::proc_new,
+    bandstore::proc_recv,
+    bandstore::proc_send,
+    bandstore::proc_free,
+    bandstore::proc_dup,
+    bandstore::proc_pconv,
+    bandstore::proc_to_dense,
+    bandstore::proc_to_crs,
+    nullptr,
+    nullptr,
+    bandstore::proc_pprint,
 };
 
 extern "C" VELM_EXPORT int init_bandstore_op(const char *name);

@@ -57,7 +57,8 @@ extern "C" VELM_EXPORT int velm_band_func_band_to_crs(int, module_arg *argv)
         return -1;
     }
     fill_crs(A, record);
-    velm_object *result = velm_crs::new_matrix(A->precision, crs_id, rows_of(A), cols_of(A), record);
+    velm_object *result =
+        velm_crs::new_matrix(A->precision, crs_id, rows_of(A), cols_of(A), record);
     if (!result) return -1;
     argv[1].object = result;
     return 0;
@@ -82,7 +83,8 @@ extern "C" VELM_EXPORT int velm_band_func_crs_to_band(int, module_arg *argv)
         using T = typename decltype(tag)::type;
         T *out = static_cast<T *>(band->values);
         const T *in = static_cast<const T *>(crs->values);
-        memset(static_cast<void *>(out), 0, (size_t)((int64_t)cols_of(A) * leading_dimension(band)) * sizeof(T));
+        memset(static_cast<void *>(out), 0,
+               (size_t)((int64_t)cols_of(A) * leading_dimension(band)) * sizeof(T));
         for (int32_t i = 0; i < rows_of(A); ++i)
             for (int32_t k = crs->row_ptr[i]; k < crs->row_ptr[i + 1]; ++k)
                 out[band_offset(i, crs->col_idx[k], band)] = in[k];
@@ -92,8 +94,8 @@ extern "C" VELM_EXPORT int velm_band_func_crs_to_band(int, module_arg *argv)
         release_record(band);
         return -1;
     }
-    velm_object *result = velm_object_new_matrix(A->precision, velm_find_format_id(VELM_BAND_FORMAT_NAME),
-                                                 rows_of(A), cols_of(A));
+    velm_object *result = velm_object_new_matrix(
+        A->precision, velm_find_format_id(VELM_BAND_FORMAT_NAME), rows_of(A), cols_of(A));
     if (!result) {
         release_record(band);
         return -1;

@@ -21,8 +21,14 @@ inline band_storage *record_of(const velm_object *matrix)
     return static_cast<band_storage *>(matrix->u.matrix.storage);
 }
 
-inline int32_t rows_of(const velm_object *m) { return m->u.matrix.rows; }
-inline int32_t cols_of(const velm_object *m) { return m->u.matrix.cols; }
+inline int32_t rows_of(const velm_object *m)
+{
+    return m->u.matrix.rows;
+}
+inline int32_t cols_of(const velm_object *m)
+{
+    return m->u.matrix.cols;
+}
 
 // Leading dimension of the band layout.
 inline int64_t leading_dimension(const band_storage *b)
@@ -74,8 +80,8 @@ bool is_band_matrix(const velm_object *object);
 
 // Runs fn(element_tag<T>) for the precision; an unknown one prints the trap
 // line of unit and gives fallback.
-template <class R, class F> R for_precision(int precision, const char *unit, int line, R fallback,
-                                            F &&fn)
+template <class R, class F>
+R for_precision(int precision, const char *unit, int line, R fallback, F &&fn)
 {
     if (velm_element_size(precision) == 0) {
         trap(unit, line);

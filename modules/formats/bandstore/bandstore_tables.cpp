@@ -5,8 +5,8 @@
 namespace {
 
 constexpr int32_t matrix = VELM_KIND_MATRIX;
-constexpr int32_t floating = VELM_PREC_FLOAT | VELM_PREC_DOUBLE | VELM_PREC_COMPLEX |
-                             VELM_PREC_DOUBLE_COMPLEX;
+constexpr int32_t floating =
+    VELM_PREC_FLOAT | VELM_PREC_DOUBLE | VELM_PREC_COMPLEX | VELM_PREC_DOUBLE_COMPLEX;
 constexpr const char *band = VELM_BAND_FORMAT_NAME;
 
 const binary_op_entry binary_rows[] = {

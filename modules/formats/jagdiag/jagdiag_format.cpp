@@ -42,8 +42,8 @@ int proc_dup(velm_object *source, velm_object *destination, int copy)
 {
     const jds_storage *from = record_of(source);
     const int32_t rows = rows_of(source);
-    jds_storage *to = velm_jds_allocate(source->precision, rows, copy ? from->nnz : 0,
-                                        copy ? from->ndiag : 0);
+    jds_storage *to =
+        velm_jds_allocate(source->precision, rows, copy ? from->nnz : 0, copy ? from->ndiag : 0);
     if (!to) return -1;
     if (copy) {
         memcpy(to->perm, from->perm, (size_t)rows * sizeof(int32_t));
@@ -106,8 +106,10 @@ extern "C" VELM_EXPORT jds_storage *velm_jds_allocate(int precision, int32_t row
     record->ndiag = ndiag;
     const char *what = "jagged-diagonal matrix";
     record->jd_ptr = static_cast<int32_t *>(velm_malloc(((int64_t)ndiag + 1) * 4, what));
-    record->col_idx = record->jd_ptr ? static_cast<int32_t *>(velm_malloc(room * 4, what)) : nullptr;
-    record->perm = record->col_idx ? static_cast<int32_t *>(velm_malloc((int64_t)rows * 4, what)) : nullptr;
+    record->col_idx =
+        record->jd_ptr ? static_cast<int32_t *>(velm_malloc(room * 4, what)) : nullptr;
+    record->perm =
+        record->col_idx ? static_cast<int32_t *>(velm_malloc((int64_t)rows * 4, what)) : nullptr;
     record->blocks = record->perm ? static_cast<int32_t *>(velm_malloc(2 * 4, what)) : nullptr;
     bool ok = record->blocks != nullptr;
     if (ok && size == 0) {

@@ -16,7 +16,10 @@ inline jds_storage *record_of(const velm_object *matrix)
     return static_cast<jds_storage *>(matrix->u.matrix.storage);
 }
 
-inline int32_t rows_of(const velm_object *m) { return m->u.matrix.rows; }
+inline int32_t rows_of(const velm_object *m)
+{
+    return m->u.matrix.rows;
+}
 
 // Frees a record and its arrays (null allowed).
 void release_record(jds_storage *record);

@@ -212,7 +212,8 @@ extern "C" VELM_EXPORT int velm_jds_func_crs_to_jds(int, module_arg *argv)
     const crs_record *crs = static_cast<const crs_record *>(A->u.matrix.storage);
     const int32_t rows = rows_of(A);
     int32_t ndiag = 0;
-    for (int32_t r = 0; r < rows; ++r) ndiag = std::max(ndiag, crs->row_ptr[r + 1] - crs->row_ptr[r]);
+    for (int32_t r = 0; r < rows; ++r)
+        ndiag = std::max(ndiag, crs->row_ptr[r + 1] - crs->row_ptr[r]);
     jds_storage *record = velm_jds_allocate(A->precision, rows, crs->nnz, ndiag);
     if (!record) return -1;
     record->blocks[0] = 0;
@@ -222,8 +223,8 @@ extern "C" VELM_EXPORT int velm_jds_func_crs_to_jds(int, module_arg *argv)
         return -1;
     }
     copy_diagonals(crs, A->precision, record);
-    velm_object *result = velm_object_new_matrix(A->precision, velm_find_format_id(VELM_JDS_FORMAT_NAME),
-                                                 rows, A->u.matrix.cols);
+    velm_object *result = velm_object_new_matrix(
+        A->precision, velm_find_format_id(VELM_JDS_FORMAT_NAME), rows, A->u.matrix.cols);
     if (!result) {
         release_record(record);
         return -1;

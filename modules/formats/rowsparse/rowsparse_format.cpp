@@ -118,8 +118,15 @@ int proc_pprint(FILE *stream, velm_object *object, int indent)
 } // namespace rowsparse
 
 extern "C" VELM_EXPORT const format_proc_table velm_crs_proc_table = {
-    rowsparse::proc_new,      rowsparse::proc_recv,  rowsparse::proc_send,
-    rowsparse::proc_free,     rowsparse::proc_dup,   rowsparse::proc_pconv,
-    rowsparse::proc_to_dense, nullptr,               nullptr,
-    rowsparse::proc_subscript, rowsparse::proc_pprint,
+    rowsparse::proc_new,
+    rowsparse::proc_recv,
+    rowsparse::proc_send,
+    rowsparse::proc_free,
+    rowsparse::proc_dup,
+    rowsparse::proc_pconv,
+    rowsparse::proc_to_dense,
+    nullptr,
+    nullptr,
+    rowsparse::proc_subscript,
+    rowsparse::proc_pprint,
 };

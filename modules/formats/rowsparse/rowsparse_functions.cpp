@@ -10,7 +10,10 @@ using namespace rowsparse;
 
 namespace {
 
-bool is_scalar(const velm_object *o) { return o->kind == VELM_KIND_SCALAR; }
+bool is_scalar(const velm_object *o)
+{
+    return o->kind == VELM_KIND_SCALAR;
+}
 bool is_vector(const velm_object *o)
 {
     return o->kind == VELM_KIND_COLUMN_VECTOR || o->kind == VELM_KIND_ROW_VECTOR;
@@ -56,8 +59,8 @@ int store(module_arg *slot, velm_object *result)
 }
 
 // A copy of A's record laid out by place(row, position) -> destination.
-template <class T> void copy_entry(const crs_record *from, int32_t k, crs_record *to, int32_t p,
-                                   int32_t column)
+template <class T>
+void copy_entry(const crs_record *from, int32_t k, crs_record *to, int32_t p, int32_t column)
 {
     to->col_idx[p] = column;
     values_of<T>(to)[p] = values_of<T>(from)[k];
@@ -121,7 +124,8 @@ velm_object *diagonal_matrix(const velm_object *v, int32_t k)
         if (column >= 0 && column < n) record->col_idx[count++] = (int32_t)column;
         record->row_ptr[r + 1] = count;
     }
-    memcpy(record->values, v->u.vector.data, (size_t)length * (size_t)velm_element_size(v->precision));
+    memcpy(record->values, v->u.vector.data,
+           (size_t)length * (size_t)velm_element_size(v->precision));
     return new_crs_matrix(v->precision, crs_format_id(), n, n, record);
 }
 
@@ -270,8 +274,8 @@ extern "C" VELM_EXPORT int velm_crs_func_diag_2(int, module_arg *argv)
         return -1;
     }
     const int32_t offset = integer_value(k);
-    return store(&argv[2], is_scalar(v) ? diagonal_of_scalar(v, offset)
-                                        : diagonal_matrix(v, offset));
+    return store(&argv[2],
+                 is_scalar(v) ? diagonal_of_scalar(v, offset) : diagonal_matrix(v, offset));
 }
 
 extern "C" VELM_EXPORT int velm_crs_func_diagvec(int, module_arg *argv)

@@ -20,8 +20,14 @@ inline crs_record *record_of(const velm_object *matrix)
     return static_cast<crs_record *>(matrix->u.matrix.storage);
 }
 
-inline int32_t rows_of(const velm_object *m) { return m->u.matrix.rows; }
-inline int32_t cols_of(const velm_object *m) { return m->u.matrix.cols; }
+inline int32_t rows_of(const velm_object *m)
+{
+    return m->u.matrix.rows;
+}
+inline int32_t cols_of(const velm_object *m)
+{
+    return m->u.matrix.cols;
+}
 
 // True when the object is a matrix whose format is exactly "VELM:CRS".
 bool is_crs_matrix(const velm_object *object);

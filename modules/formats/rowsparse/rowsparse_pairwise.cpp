@@ -15,7 +15,10 @@ struct row_span {
     int32_t begin, end;
 };
 
-row_span row_of(const crs_record *r, int32_t i) { return {r->row_ptr[i], r->row_ptr[i + 1]}; }
+row_span row_of(const crs_record *r, int32_t i)
+{
+    return {r->row_ptr[i], r->row_ptr[i + 1]};
+}
 
 // Calls pair(ka, kb), only_a(ka) and only_b(kb) in merge order.
 template <class Pair, class OnlyA, class OnlyB>
@@ -123,7 +126,8 @@ velm_object *sum_or_difference(const velm_object *A, const velm_object *B, bool 
 // First pass of the quotient: a zero divisor or an entry of A without a
 // divisor anywhere is a division by zero; otherwise an integer quotient that
 // does not fit its type is an overflow.
-template <class T> const char *quotient_fault(const crs_record *a, const crs_record *b, int32_t rows)
+template <class T>
+const char *quotient_fault(const crs_record *a, const crs_record *b, int32_t rows)
 {
     const T *av = values_of<T>(a), *bv = values_of<T>(b);
     bool zero_divisor = false, overflow = false;
@@ -131,8 +135,10 @@ template <class T> const char *quotient_fault(const crs_record *a, const crs_rec
         walk_pairs(
             a, b, i,
             [&](int32_t ka, int32_t kb) {
-                if (is_zero_divisor(bv[kb])) zero_divisor = true;
-                else if (overflows_quotient(av[ka], bv[kb])) overflow = true;
+                if (is_zero_divisor(bv[kb]))
+                    zero_divisor = true;
+                else if (overflows_quotient(av[ka], bv[kb]))
+                    overflow = true;
             },
             [&](int32_t) { zero_divisor = true; }, [](int32_t) {});
     return zero_divisor ? "division by zero" : overflow ? "integer overflow" : nullptr;
@@ -173,8 +179,9 @@ extern "C" VELM_EXPORT int velm_crs_add_matrix_matrix(int, module_arg *argv)
     printf("velm_crs_add_matrix_matrix(0x%lx, 0x%lx)\n", address(A), address(B));
     printf("velm_crs_add_matrix_matrix: flop = %ld\n",
            (long)count_pairs(record_of(A), record_of(B), rows_of(A)));
-    return store_result(argv, guarded("velm_crs_add_matrix_matrix", static_cast<velm_object *>(nullptr),
-                                      [&] { return sum_or_difference(A, B, false); }));
+    return store_result(argv,
+                        guarded("velm_crs_add_matrix_matrix", static_cast<velm_object *>(nullptr),
+                                [&] { return sum_or_difference(A, B, false); }));
 }
 
 extern "C" VELM_EXPORT int velm_crs_sub_matrix_matrix(int, module_arg *argv)
@@ -182,8 +189,9 @@ extern "C" VELM_EXPORT int velm_crs_sub_matrix_matrix(int, module_arg *argv)
     const velm_object *A = argv[0].object, *B = argv[1].object;
     printf("velm_crs_sub_matrix_matrix(0x%lx, 0x%lx)\n", address(A), address(B));
     printf("velm_crs_sub_matrix_matrix: flop = %d\n", record_of(B)->nnz);
-    return store_result(argv, guarded("velm_crs_sub_matrix_matrix", static_cast<velm_object *>(nullptr),
-                                      [&] { return sum_or_difference(A, B, true); }));
+    return store_result(argv,
+                        guarded("velm_crs_sub_matrix_matrix", static_cast<velm_object *>(nullptr),
+                                [&] { return sum_or_difference(A, B, true); }));
 }
 
 extern "C" VELM_EXPORT int velm_crs_mul_matrix_elementwise(int, module_arg *argv)
@@ -199,11 +207,10 @@ extern "C" VELM_EXPORT int velm_crs_div_matrix_elementwise(int, module_arg *argv
     printf("velm_crs_div_matrix_elementwise(0x%lx, 0x%lx)\n", address(A), address(B));
     const crs_record *a = record_of(A), *b = record_of(B);
     const int32_t rows = rows_of(A);
-    const char *fault = for_precision(A->precision, __LINE__, static_cast<const char *>(nullptr),
-                                      [&](auto tag) {
-                                          return quotient_fault<typename decltype(tag)::type>(
-                                              a, b, rows);
-                                      });
+    const char *fault =
+        for_precision(A->precision, __LINE__, static_cast<const char *>(nullptr), [&](auto tag) {
+            return quotient_fault<typename decltype(tag)::type>(a, b, rows);
+        });
     if (fault) {
         velm::report_from("velm_crs_div_matrix_elementwise", "%s", fault);
         return -1;
@@ -221,7 +228,8 @@ extern "C" VELM_EXPORT int velm_crs_add_dense_matrix(int, module_arg *argv)
     const velm_object *C = dense_left ? right : left;
     // A row registered before the dense format matches every format: only
     // a dense and a compressed-row operand are what this sum can read.
-    if (dense_id < 0 || D->kind != VELM_KIND_MATRIX || D->format_id != dense_id || !is_crs_matrix(C))
+    if (dense_id < 0 || D->kind != VELM_KIND_MATRIX || D->format_id != dense_id ||
+        !is_crs_matrix(C))
         return -1;
     const crs_record *c = record_of(C);
     void *elements = static_cast<dense_storage *>(D->u.matrix.storage)->values;

@@ -53,8 +53,7 @@ template <class T> void vector_matrix(const velm_object *A, const T *x, T *y)
 
 int matrix_scalar_product(velm_object *matrix, const velm_object *scalar)
 {
-    printf("rowsparse_op: matrix_scalar_product(0x%lx, 0x%lx)\n", address(matrix),
-           address(scalar));
+    printf("rowsparse_op: matrix_scalar_product(0x%lx, 0x%lx)\n", address(matrix), address(scalar));
     for_precision(matrix->precision, __LINE__, 0, [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T s = scalar_value<T>(scalar);
@@ -197,10 +196,12 @@ extern "C" VELM_EXPORT int velm_crs_mul_matrix_matrix(int, module_arg *argv)
 {
     const velm_object *A = argv[0].object, *B = argv[1].object;
     printf("velm_crs_mul_matrix_matrix(0x%lx, 0x%lx) [v3]\n", address(A), address(B));
-    velm_object *C = guarded("velm_crs_mul_matrix_matrix", static_cast<velm_object *>(nullptr), [&] {
-        return for_precision(A->precision, __LINE__, static_cast<velm_object *>(nullptr),
-                             [&](auto tag) { return matrix_matrix<typename decltype(tag)::type>(A, B); });
-    });
+    velm_object *C =
+        guarded("velm_crs_mul_matrix_matrix", static_cast<velm_object *>(nullptr), [&] {
+            return for_precision(
+                A->precision, __LINE__, static_cast<velm_object *>(nullptr),
+                [&](auto tag) { return matrix_matrix<typename decltype(tag)::type>(A, B); });
+        });
     if (!C) return -1;
     argv[2].object = C;
     return 0;

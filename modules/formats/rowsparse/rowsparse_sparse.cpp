@@ -116,8 +116,8 @@ template <class T> velm_object *build(const triplets &t, int32_t m, int32_t n)
         }
     }
     crs_record *record = velm_crs_allocate(t.v->precision, m, t.length);
-    int32_t *count = record ? static_cast<int32_t *>(velm_calloc(m, sizeof(int32_t), "row counts"))
-                            : nullptr;
+    int32_t *count =
+        record ? static_cast<int32_t *>(velm_calloc(m, sizeof(int32_t), "row counts")) : nullptr;
     if (!record || !count) {
         velm::report_from("rowsparse_op", "_sparse: out of memory");
         release_record(record);
@@ -159,8 +159,7 @@ extern "C" VELM_EXPORT int velm_crs_func_sparse(int, module_arg *argv)
     const velm_object *m = argv[3].object, *n = argv[4].object;
     printf("velm_crs_func_sparse(0x%lx, 0x%lx, 0x%lx, 0x%lx, 0x%lx)\n", address(i), address(j),
            address(v), address(m), address(n));
-    if (!is_vector(i) || !is_vector(j) || (!is_vector(v) && v->kind != VELM_KIND_SCALAR))
-        return -1;
+    if (!is_vector(i) || !is_vector(j) || (!is_vector(v) && v->kind != VELM_KIND_SCALAR)) return -1;
     if (is_complex_precision(i->precision)) {
         velm::report_from("sparse", "1st argument cannot be complex vector");
         return -1;
@@ -183,8 +182,9 @@ extern "C" VELM_EXPORT int velm_crs_func_sparse(int, module_arg *argv)
     const int32_t cols = size_argument(n, "5th");
     if (cols <= 0) return -1;
     const triplets t{i, j, v, i->u.vector.length, !is_vector(v)};
-    velm_object *A = for_precision(v->precision, __LINE__, static_cast<velm_object *>(nullptr),
-                                   [&](auto tag) { return build<typename decltype(tag)::type>(t, rows, cols); });
+    velm_object *A =
+        for_precision(v->precision, __LINE__, static_cast<velm_object *>(nullptr),
+                      [&](auto tag) { return build<typename decltype(tag)::type>(t, rows, cols); });
     if (!A) return -1;
     argv[5].object = A;
     return 0;

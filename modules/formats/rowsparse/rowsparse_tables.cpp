@@ -74,9 +74,21 @@ const function_entry procedure_rows[] = {
 
 } // namespace
 
-const unary_op_entry *unary_op_table() { return unary_rows; }
-const binary_op_entry *binary_op_table() { return binary_rows; }
-const function_entry *function_table() { return function_rows; }
-const function_entry *procedure_table() { return procedure_rows; }
+const unary_op_entry *unary_op_table()
+{
+    return unary_rows;
+}
+const binary_op_entry *binary_op_table()
+{
+    return binary_rows;
+}
+const function_entry *function_table()
+{
+    return function_rows;
+}
+const function_entry *procedure_table()
+{
+    return procedure_rows;
+}
 
 } // namespace rowsparse

@@ -1,8 +1,8 @@
 // The module's operator, function and procedure tables.
 #pragma once
 
-#include "velm/velm.h"
 #include "velm/crs_record.h"
+#include "velm/velm.h"
 
 namespace rowsparse {
 

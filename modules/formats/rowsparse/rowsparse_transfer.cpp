@@ -44,7 +44,6 @@ int send_values(int sock, const void *values, int precision, int32_t nnz)
     return 0;
 }
 
-
 } // namespace
 
 int send_record(int sock, velm_object *object);

@@ -47,10 +47,10 @@ template <class T> velm_object *transposed(const velm_object *A, bool conjugate)
 int transpose_into(module_arg *argv, bool conjugate)
 {
     const velm_object *A = argv[0].object;
-    velm_object *T = for_precision(A->precision, __LINE__, static_cast<velm_object *>(nullptr),
-                                   [&](auto tag) {
-                                       return transposed<typename decltype(tag)::type>(A, conjugate);
-                                   });
+    velm_object *T =
+        for_precision(A->precision, __LINE__, static_cast<velm_object *>(nullptr), [&](auto tag) {
+            return transposed<typename decltype(tag)::type>(A, conjugate);
+        });
     if (!T) return -1;
     argv[1].object = T;
     return 0;
@@ -91,6 +91,5 @@ extern "C" VELM_EXPORT int velm_crs_transpose(int, module_arg *argv)
 extern "C" VELM_EXPORT int velm_crs_conjugate_transpose(int, module_arg *argv)
 {
     printf("velm_crs_conjugate_transpose(0x%lx)\n", address(argv[0].object));
-    return guarded("velm_crs_conjugate_transpose", -1,
-                   [&] { return transpose_into(argv, true); });
+    return guarded("velm_crs_conjugate_transpose", -1, [&] { return transpose_into(argv, true); });
 }

@@ -282,8 +282,8 @@ typedef struct format_proc_table {
     int (*proc_pconv)(velm_object *object, int precision);
     int (*proc_to_dense)(velm_object *source, velm_object *destination);
     int (*proc_to_crs)(velm_object *source, velm_object *destination);
-    int (*proc_assign)(velm_object *destination, clist **lists, int count,
-                       velm_object *source, modifier *mod);
+    int (*proc_assign)(velm_object *destination, clist **lists, int count, velm_object *source,
+                       modifier *mod);
     velm_object *(*proc_subscript)(velm_object *object, clist **lists);
     int (*proc_pprint)(FILE *stream, velm_object *object, int indent);
 } format_proc_table;

@@ -16,8 +16,8 @@ ODD_EXPORT void init_longnames(void)
     velm_register_format(format_name.c_str(), &slots);
 
     static unary_op_entry unary_rows[2] = {};
-    unary_rows[0] = {longnames_negate, "", 130, VELM_PREC_ALL, VELM_KIND_MATRIX,
-                     row_format.c_str(), 1, 0};
+    unary_rows[0] = {longnames_negate,   "", 130, VELM_PREC_ALL, VELM_KIND_MATRIX,
+                     row_format.c_str(), 1,  0};
     memset(unary_rows[0].symbol, 'x', sizeof unary_rows[0].symbol);
 
     static function_entry function_rows[2] = {};

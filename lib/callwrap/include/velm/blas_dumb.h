@@ -33,8 +33,8 @@ VELM_CALL_EXPORT void call_sgemv(int trans, int32_t m, int32_t n, float alpha, c
                                  int32_t lda, const float *x, int32_t incx, float beta, float *y,
                                  int32_t incy);
 VELM_CALL_EXPORT void call_dgemv(int trans, int32_t m, int32_t n, double alpha, const double *a,
-                                 int32_t lda, const double *x, int32_t incx, double beta,
-                                 double *y, int32_t incy);
+                                 int32_t lda, const double *x, int32_t incx, double beta, double *y,
+                                 int32_t incy);
 VELM_CALL_EXPORT void call_cgemv(int trans, int32_t m, int32_t n, const void *alpha, const void *a,
                                  int32_t lda, const void *x, int32_t incx, const void *beta,
                                  void *y, int32_t incy);

@@ -82,9 +82,9 @@ VELM_CALL_EXPORT void call_zgbcon(int norm, int32_t n, int32_t kl, int32_t ku, c
 VELM_CALL_EXPORT void call_sgesvd(int jobu, int jobvt, int32_t m, int32_t n, float *a, int32_t lda,
                                   float *s, float *u, int32_t ldu, float *vt, int32_t ldvt,
                                   float *work, int32_t lwork, int32_t *info);
-VELM_CALL_EXPORT void call_dgesvd(int jobu, int jobvt, int32_t m, int32_t n, double *a,
-                                  int32_t lda, double *s, double *u, int32_t ldu, double *vt,
-                                  int32_t ldvt, double *work, int32_t lwork, int32_t *info);
+VELM_CALL_EXPORT void call_dgesvd(int jobu, int jobvt, int32_t m, int32_t n, double *a, int32_t lda,
+                                  double *s, double *u, int32_t ldu, double *vt, int32_t ldvt,
+                                  double *work, int32_t lwork, int32_t *info);
 VELM_CALL_EXPORT void call_cgesvd(int jobu, int jobvt, int32_t m, int32_t n, void *a, int32_t lda,
                                   float *s, void *u, int32_t ldu, void *vt, int32_t ldvt,
                                   void *work, int32_t lwork, float *rwork, int32_t *info);
