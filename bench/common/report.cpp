@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace velmbench {
 
@@ -75,6 +78,18 @@ void summary(const std::string &measure, const std::string &ours, const std::str
     std::fprintf(to, "@summary\t%s\t%s\t%s\t%.3f\t%s\n", measure.c_str(), ours.c_str(),
                  yardstick.c_str(), ratio, aim);
     std::fflush(to);
+}
+
+void use_server_wait_policy(char **argv)
+{
+    if (!std::getenv("OMP_WAIT_POLICY")) {
+        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("use_server_wait_policy: execv"); // runs on under the runtime's default
+        return;
+    }
+    std::printf("OpenMP wait policy of the server and of the in-process side: %s\n",
+                std::getenv("OMP_WAIT_POLICY"));
 }
 
 } // namespace velmbench

@@ -28,6 +28,14 @@ private:
     std::vector<double> values_;
 };
 
+// A benchmark of the server against the same work in process first makes
+// both sides run under one OpenMP wait policy: the server's workers sleep
+// between loops unless OMP_WAIT_POLICY is set, and the runtime reads the
+// variable once, when it loads. Without the variable this sets it as the
+// server does and starts the program again; it then prints the policy.
+// Call it first in main.
+void use_server_wait_policy(char **argv);
+
 // Runs every side `rounds` times; each side returns its own measurement.
 // Round r starts with side r (modulo their number) and goes on in order, so
 // that every side takes every place in turn and none always runs first on

@@ -145,6 +145,7 @@ double max_difference(const std::vector<double> &x, const std::vector<double> &y
 
 int main(int argc, char **argv)
 {
+    velmbench::use_server_wait_policy(argv);
     const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
     const double tol = argc > 2 ? std::atof(argv[2]) : 1e-6;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;

@@ -257,6 +257,7 @@ void remote_cg_against_echo(int order, int rounds)
 
 int main(int argc, char **argv)
 {
+    velmbench::use_server_wait_policy(argv);
     const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int order = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;

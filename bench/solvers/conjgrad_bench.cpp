@@ -98,6 +98,7 @@ Timing through_server(velmtest::Server &server, velmtest::Connection &c)
 
 int main(int argc, char **argv)
 {
+    velmbench::use_server_wait_policy(argv);
     const int m = argument(argc, argv, 1, 1000);
     const int repeats = argument(argc, argv, 2, 2);
     const int n = m * m;
