@@ -5,8 +5,8 @@
 //    same arrays with the same per-iteration trace, and the transfer alone
 //    (connect, put A and b, get a vector back) as a share of crsclient's
 //    time; the three take turns for a number of rounds, medians count.
-//    Beside the wall times, the server's CPU time over the crsclient run
-//    against the in-process CG's: the steadier figure on a shared machine;
+//    Beside the wall times (the headline), the server's CPU time over the
+//    crsclient run against the in-process CG's, every thread counted;
 //  - remote_cg's requests per second (ten per iteration, each waiting for
 //    its reply) against a 32-byte request and reply echo over loopback.
 //
@@ -82,10 +82,11 @@ double process_cpu_seconds(pid_t pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-double thread_cpu_seconds()
+// This process's CPU time, every thread counted, as the server's is.
+double own_cpu_seconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
@@ -120,9 +121,9 @@ Span in_process_seconds(velmbench::poisson_crs &P, int n, int &iterations)
     {
         velmbench::quiet_stdout quiet;
         const auto t0 = clock_type::now();
-        const double cpu0 = thread_cpu_seconds();
+        const double cpu0 = own_cpu_seconds();
         status = ovi_cg(b.get(), x.get(), work.get(), rparam, iparam, &A);
-        t = {seconds_since(t0), thread_cpu_seconds() - cpu0};
+        t = {seconds_since(t0), own_cpu_seconds() - cpu0};
     }
     if (status != OVI_CONVERGED) fail("ovi_cg did not converge in process");
     iterations = iparam[0];
@@ -209,10 +210,9 @@ void crsclient_against_in_process(int m, int rounds)
                 "  differ by several per cent either way. The in-process arrays come from the\n"
                 "  server's allocator: on 4 KiB pages instead of its huge-page blocks the same\n"
                 "  CG runs about 5%% slower.)\n");
-    velmbench::summary(velmbench::text("crsclient Poisson n=%d vs CG in process, CPU time", n),
-                       velmbench::time_text(server_cpu.median()),
-                       velmbench::time_text(in_process_cpu.median()),
-                       server_cpu.median() / in_process_cpu.median(), "<=1.05");
+    velmbench::summary(velmbench::text("crsclient Poisson n=%d vs CG in process", n),
+                       velmbench::time_text(client), velmbench::time_text(in_process),
+                       client / in_process, "<=1.05");
 }
 
 // Requests per second of one remote_cg run and the number of its iterations.
