@@ -6,21 +6,6 @@
 
 using korva::PassArgs;
 
-namespace korva_generic {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-
-#ifdef KORVA_HAVE_AVX2
-namespace korva_avx2 {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-#endif
-#ifdef KORVA_HAVE_AVX512
-namespace korva_avx512 {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-#endif
-
 namespace {
 
 bool detect_avx2()

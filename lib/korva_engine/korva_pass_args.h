@@ -31,4 +31,20 @@ struct PassArgs {
     void name(const korva::PassArgs &a);                                                           \
     void name##_batch(const korva::PassArgs &a, long count, long stride);
 
+// The pass loops of each build: the generic one always, the AVX2 and
+// AVX-512 ones where the engine is built for x86-64 (chosen at run time).
+namespace korva_generic {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#ifdef KORVA_HAVE_AVX2
+namespace korva_avx2 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
+#ifdef KORVA_HAVE_AVX512
+namespace korva_avx512 {
+KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
+}
+#endif
+
 #endif

@@ -13,20 +13,6 @@
 #include "fft_reference.h"
 #include "korva_pass_args.h"
 
-namespace korva_generic {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-#ifdef KORVA_HAVE_AVX2
-namespace korva_avx2 {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-#endif
-#ifdef KORVA_HAVE_AVX512
-namespace korva_avx512 {
-KORVA_PASS_LOOPS(KORVA_DECLARE_LOOP)
-}
-#endif
-
 namespace {
 
 using Loop = void (*)(const korva::PassArgs &);
