@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,13 +67,6 @@ int runnable_threads_of_this_process()
     }
     closedir(tasks);
     return std::max(running, 1);
-}
-
-int cpus_of_this_process()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return 1;
 }
 
 // Cores that other processes leave to this one now, or at least `enough`

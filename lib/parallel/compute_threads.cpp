@@ -10,16 +10,6 @@
 namespace velm {
 namespace {
 
-int cpus_of_this_process()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int count = CPU_COUNT(&set);
-        if (count > 0) return count;
-    }
-    return 1;
-}
-
 int threads_from_environment()
 {
     const char *text = std::getenv("VELM_THREADS");
@@ -33,6 +23,16 @@ int threads_from_environment()
 }
 
 } // namespace
+
+int cpus_of_this_process()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+    return 1;
+}
 
 int compute_threads()
 {

@@ -7,4 +7,7 @@ namespace velm {
 // Read once, on first use; at least 1.
 int compute_threads();
 
+// The CPUs of this process's affinity mask, at least 1.
+int cpus_of_this_process();
+
 } // namespace velm
